@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# fuzz/run.sh <build-dir> <seconds>: runs every fuzz target built in
+# <build-dir>/fuzz for <seconds> each, starting from its seed corpus.
+set -euo pipefail
+build=$1; secs=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+shopt -s nullglob
+for exe in "$build"/fuzz/fuzz_*; do
+  [ -x "$exe" ] && [ -f "$exe" ] || continue
+  name=$(basename "$exe")
+  seeds="$build/fuzz/$name.seeds"
+  corpus=$(mktemp -d)
+  echo "fuzz: $name for ${secs}s"
+  args=("$corpus")
+  [ -d "$seeds" ] && args+=("$seeds")
+  [ -d "$here/regressions/$name" ] && args+=("$here/regressions/$name")
+  "$exe" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${args[@]}" 2>&1 | tail -n 40
+  rm -rf "$corpus"
+done
