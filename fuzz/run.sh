@@ -13,6 +13,7 @@ for exe in "$build"/fuzz/fuzz_*; do
   echo "fuzz: $name for ${secs}s"
   args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
+  [ -d "$here/seeds/$name" ] && args+=("$here/seeds/$name")
   [ -d "$here/regressions/$name" ] && args+=("$here/regressions/$name")
   "$exe" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${args[@]}" 2>&1 | tail -n 40
   rm -rf "$corpus"
