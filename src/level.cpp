@@ -1,0 +1,593 @@
+#include "level.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dromble/dromble.h>
+
+#include "crayle.h"
+#include "palette.h"
+#include "polyline.h"
+
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
+		"level files store IEEE-754 single precision reals");
+
+namespace {
+
+const float seg_friction = 0.6f;
+const float seg_elasticity = 1.0f;
+const float marker_height = 0.1f;
+
+// ---- the level file in memory ----
+
+// One stroke record of a level file.
+struct StrokeRecord {
+	int32_t color;
+	bool colid;
+	size_t first;	// index of its first point in LevelImage::points
+	size_t count;
+};
+
+// The whole content of a level file.
+struct LevelImage {
+	std::vector<StrokeRecord> strokes;
+	std::vector<Vector2> points;
+	bool start_set, end_set;
+	Vector2 start_pos, end_pos;
+};
+
+class Reader {
+public:
+	Reader(const unsigned char *data, size_t size) : data(data), size(size), pos(0) {}
+
+	size_t remaining() const { return size - pos; }
+
+	bool read_u32(uint32_t *v)
+	{
+		if(remaining() < 4) {
+			return false;
+		}
+		const unsigned char *p = data + pos;
+		*v = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+		pos += 4;
+		return true;
+	}
+
+	bool read_i32(int32_t *v)
+	{
+		uint32_t u;
+		if(!read_u32(&u)) {
+			return false;
+		}
+		std::memcpy(v, &u, 4);	// two's complement, without an out-of-range conversion
+		return true;
+	}
+
+	bool read_f32(float *v)
+	{
+		uint32_t u;
+		if(!read_u32(&u)) {
+			return false;
+		}
+		std::memcpy(v, &u, 4);
+		return true;
+	}
+
+private:
+	const unsigned char *data;
+	size_t size, pos;
+};
+
+void put_u32(std::vector<unsigned char> *buf, uint32_t v)
+{
+	buf->push_back((unsigned char)(v & 0xff));
+	buf->push_back((unsigned char)((v >> 8) & 0xff));
+	buf->push_back((unsigned char)((v >> 16) & 0xff));
+	buf->push_back((unsigned char)((v >> 24) & 0xff));
+}
+
+void put_i32(std::vector<unsigned char> *buf, int32_t v)
+{
+	uint32_t u;
+	std::memcpy(&u, &v, 4);
+	put_u32(buf, u);
+}
+
+void put_f32(std::vector<unsigned char> *buf, float v)
+{
+	uint32_t u;
+	std::memcpy(&u, &v, 4);
+	put_u32(buf, u);
+}
+
+bool coord_ok(float v)
+{
+	// false for NaN as well
+	return v >= -LevelLimits::max_coord && v <= LevelLimits::max_coord;
+}
+
+bool point_ok(const Vector2 &p)
+{
+	return coord_ok(p.x) && coord_ok(p.y);
+}
+
+// Hash cells covered by the bounding box of a segment of thickness radius
+// `rad` (coordinates already known to be within max_coord).
+double segment_cells(const Vector2 &a, const Vector2 &b, double rad)
+{
+	const double cell = LevelLimits::hash_cell;
+	double lx = std::fmin(a.x, b.x) - rad, hx = std::fmax(a.x, b.x) + rad;
+	double ly = std::fmin(a.y, b.y) - rad, hy = std::fmax(a.y, b.y) + rad;
+	double nx = std::floor(hx / cell) - std::floor(lx / cell) + 1.0;
+	double ny = std::floor(hy / cell) - std::floor(ly / cell) + 1.0;
+	return nx * ny;
+}
+
+// Parses and checks a complete level file. On success fills `img`.
+// Trailing bytes after the goal position are ignored, as they always were.
+bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
+{
+	Reader rd(data, size);
+	int32_t nstrokes;
+	if(!rd.read_i32(&nstrokes)) {
+		return false;
+	}
+	// every record takes at least 12 bytes, and the 24 bytes of the markers
+	// follow them
+	if(nstrokes < 0 || nstrokes > LevelLimits::max_strokes ||
+			rd.remaining() < 24 || (size_t)nstrokes > (rd.remaining() - 24) / 12) {
+		return false;
+	}
+
+	img->strokes.clear();
+	img->points.clear();
+	img->strokes.reserve(nstrokes);
+
+	double total_length = 0.0;
+	double total_cells = 0.0;
+	const double rad = Level::line_width * 0.5;
+
+	for(int32_t i = 0; i < nstrokes; i++) {
+		int32_t color, colid, npoints;
+		if(!rd.read_i32(&color) || !rd.read_i32(&colid) || !rd.read_i32(&npoints)) {
+			return false;
+		}
+		if(npoints < 0 || (size_t)npoints > rd.remaining() / 8 ||
+				(size_t)npoints > LevelLimits::max_points - img->points.size()) {
+			return false;
+		}
+
+		StrokeRecord rec;
+		rec.color = color;
+		rec.colid = colid != 0;
+		rec.first = img->points.size();
+		rec.count = (size_t)npoints;
+
+		for(int32_t j = 0; j < npoints; j++) {
+			Vector2 pt;
+			if(!rd.read_f32(&pt.x) || !rd.read_f32(&pt.y) || !point_ok(pt)) {
+				return false;
+			}
+			if(j > 0) {
+				const Vector2 &prev = img->points.back();
+				double dx = (double)pt.x - prev.x, dy = (double)pt.y - prev.y;
+				total_length += std::sqrt(dx * dx + dy * dy);
+				if(rec.colid) {
+					total_cells += segment_cells(prev, pt, rad);
+				}
+			}
+			img->points.push_back(pt);
+		}
+		if(total_length > LevelLimits::max_total_length ||
+				total_cells > LevelLimits::max_hash_cells) {
+			return false;
+		}
+		img->strokes.push_back(rec);
+	}
+
+	int32_t sflag, eflag;
+	if(!rd.read_i32(&sflag) || !rd.read_i32(&eflag) ||
+			!rd.read_f32(&img->start_pos.x) || !rd.read_f32(&img->start_pos.y) ||
+			!rd.read_f32(&img->end_pos.x) || !rd.read_f32(&img->end_pos.y)) {
+		return false;
+	}
+	// the markers are kept whatever the flags say, so they must be sane too
+	if(!point_ok(img->start_pos) || !point_ok(img->end_pos)) {
+		return false;
+	}
+	img->start_set = sflag != 0;
+	img->end_set = eflag != 0;
+	return true;
+}
+
+// Reads a whole file of at most LevelLimits::max_file_bytes.
+bool read_file(const char *fname, std::vector<unsigned char> *buf)
+{
+	FILE *fp = std::fopen(fname, "rb");
+	if(!fp) {
+		return false;
+	}
+	buf->clear();
+	unsigned char chunk[65536];
+	bool ok = true;
+	for(;;) {
+		size_t n = std::fread(chunk, 1, sizeof chunk, fp);
+		if(n > 0) {
+			if(buf->size() + n > (size_t)LevelLimits::max_file_bytes) {
+				ok = false;
+				break;
+			}
+			buf->insert(buf->end(), chunk, chunk + n);
+		}
+		if(n < sizeof chunk) {
+			ok = !std::ferror(fp);
+			break;
+		}
+	}
+	std::fclose(fp);
+	return ok;
+}
+
+// Writes all of buf to a new file beside `fname` and renames it over
+// `fname` once it is safely on disk.
+bool write_file_atomic(const char *fname, const std::vector<unsigned char> &buf)
+{
+	std::string tmpl = std::string(fname) + ".XXXXXX";
+	std::vector<char> tmpname(tmpl.begin(), tmpl.end());
+	tmpname.push_back(0);
+
+	int fd = mkstemp(tmpname.data());
+	if(fd == -1) {
+		return false;
+	}
+	// mkstemp makes the file private; give it the usual permissions
+	mode_t mask = umask(0);
+	umask(mask);
+	fchmod(fd, 0666 & ~mask);
+
+	FILE *fp = fdopen(fd, "wb");
+	if(!fp) {
+		close(fd);
+		unlink(tmpname.data());
+		return false;
+	}
+
+	bool ok = std::fwrite(buf.data(), 1, buf.size(), fp) == buf.size();
+	ok = ok && std::fflush(fp) == 0;
+	ok = ok && fsync(fileno(fp)) == 0;
+	if(std::fclose(fp) != 0) {
+		ok = false;
+	}
+	if(ok && std::rename(tmpname.data(), fname) != 0) {
+		ok = false;
+	}
+	if(!ok) {
+		unlink(tmpname.data());
+		return false;
+	}
+
+	// make the rename itself durable (best effort)
+	std::string dir(fname);
+	size_t slash = dir.rfind('/');
+	dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : dir.substr(0, slash));
+	int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+	if(dfd != -1) {
+		fsync(dfd);
+		close(dfd);
+	}
+	return true;
+}
+
+}	// namespace
+
+Level::Level()
+	: space(0), static_body(0), start_set(false), end_set(false)
+{
+	const float inf = std::numeric_limits<float>::infinity();
+	static_body = new Body(inf, inf);
+}
+
+Level::~Level()
+{
+	reset();
+	delete static_body;
+}
+
+void Level::set_space(SimSpace *sp)
+{
+	space = sp;
+}
+
+void Level::reset()
+{
+	// Each segment leaves the space it was registered with, even if the
+	// level has been given another space (or none) since.
+	for(Segment *seg : segm) {
+		if(SimSpace *sp = seg->get_space()) {
+			sp->remove_static_shape(seg);
+		}
+		delete seg;
+	}
+	segm.clear();
+
+	for(PolyLine *line : lines) {
+		delete line;
+	}
+	lines.clear();
+	line_colid.clear();
+	line_color.clear();
+
+	start_set = end_set = false;
+}
+
+void Level::add_line(PolyLine *line)
+{
+	lines.push_back(line);
+}
+
+void Level::fin_line(PolyLine *line, bool colid, int col)
+{
+	line_colid.push_back(colid);
+	line_color.push_back(col);
+	if(colid) {
+		add_line_to_space(line);
+	}
+}
+
+void Level::add_line_to_space(PolyLine *line)
+{
+	if(!space) {
+		return;
+	}
+	float rad = line->get_width() * 0.5f;
+	int n = line->get_point_count();
+	for(int i = 0; i < n - 1; i++) {
+		Segment *seg = new Segment(static_body, line->get_point(i), line->get_point(i + 1), rad);
+		seg->set_friction(seg_friction);
+		seg->set_elasticity(seg_elasticity);
+		space->add_static_shape(seg);
+		segm.push_back(seg);
+	}
+}
+
+bool Level::get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const
+{
+	float nearest = FLT_MAX;
+	const Segment *best = 0;
+	Vector2 ground;
+
+	for(const Segment *seg : segm) {
+		Vector2 p1 = seg->get_endpoint(0);
+		Vector2 p2 = seg->get_endpoint(1);
+		if(p1.x > p2.x) {
+			Vector2 tmp = p1;
+			p1 = p2;
+			p2 = tmp;
+		}
+		if(!(p1.x <= pt.x && pt.x < p2.x)) {
+			continue;
+		}
+		float t = (pt.x - p1.x) / (p2.x - p1.x);
+		Vector2 proj = p1 + (p2 - p1) * t;
+		float dist = pt.y - proj.y;
+		if(dist < 0.0f || dist > nearest) {
+			continue;
+		}
+		nearest = dist;
+		best = seg;
+		ground = proj;
+	}
+
+	if(!best) {
+		return false;
+	}
+	if(gpt) {
+		*gpt = ground;
+	}
+	if(norm) {
+		Vector2 tang = best->get_endpoint(0) - best->get_endpoint(1);
+		Vector2 n(-tang.y, tang.x);
+		if(tang.x < 0.0f) {
+			n = -n;
+		}
+		*norm = n;
+	}
+	return true;
+}
+
+bool Level::set_start(const Vector2 &pt)
+{
+	Vector2 ground;
+	if(!get_ground(pt, &ground, 0)) {
+		return false;
+	}
+	start_pos = ground + Vector2(0, marker_height);
+	start_set = true;
+	return true;
+}
+
+bool Level::set_end(const Vector2 &pt)
+{
+	Vector2 ground;
+	if(!get_ground(pt, &ground, 0)) {
+		return false;
+	}
+	end_pos = ground + Vector2(0, marker_height);
+	end_set = true;
+	return true;
+}
+
+Vector2 Level::get_start() const
+{
+	return start_pos;
+}
+
+Vector2 Level::get_end() const
+{
+	return end_pos;
+}
+
+bool Level::is_start_set() const
+{
+	return start_set;
+}
+
+bool Level::is_end_set() const
+{
+	return end_set;
+}
+
+void Level::set_char_pos(const Vector2 &pt)
+{
+	char_pos = pt;
+}
+
+Vector2 Level::get_char_pos() const
+{
+	return char_pos;
+}
+
+void Level::draw() const
+{
+	for(const PolyLine *line : lines) {
+		draw_crayle_line(line, 16);
+	}
+
+	if(start_set) {
+		const Color white(1, 1, 1, 1);
+		Vector2 tip = start_pos + Vector2(0, 0.01f);
+		draw_crayle_line(tip, start_pos + Vector2(0, 0.3f), 0.05f, white);
+		draw_crayle_line(tip - Vector2(0.025f, 0.025f), tip + Vector2(0.1f, 0.1f), 0.05f, white);
+		draw_crayle_line(tip + Vector2(0.025f, -0.025f), tip + Vector2(-0.1f, 0.1f), 0.05f, white);
+	}
+
+	if(end_set) {
+		const Color red(0.85f, 0.3f, 0.2f, 0.0f);
+		Vector2 c = end_pos + Vector2(0, 0.025f);
+		draw_crayle_line(c - Vector2(0.1f, 0.1f), c + Vector2(0.1f, 0.1f), 0.05f, red);
+		draw_crayle_line(c + Vector2(0.1f, -0.1f), c + Vector2(-0.1f, 0.1f), 0.05f, red);
+	}
+}
+
+bool Level::save(const char *fname) const
+{
+	// Only finished strokes have a colour index and a collidable flag; a
+	// stroke still being drawn (always at the end of `lines`) is left out
+	// and stays in the level.
+	size_t count = get_finished_line_count();
+
+	std::vector<unsigned char> buf;
+	put_i32(&buf, (int32_t)count);
+	for(size_t i = 0; i < count; i++) {
+		const PolyLine *line = lines[i];
+		put_i32(&buf, line_color[i]);
+		put_i32(&buf, line_colid[i] ? 1 : 0);
+		int n = line->get_point_count();
+		put_i32(&buf, n);
+		for(int j = 0; j < n; j++) {
+			put_f32(&buf, line->get_point(j).x);
+			put_f32(&buf, line->get_point(j).y);
+		}
+	}
+	put_i32(&buf, start_set ? 1 : 0);
+	put_i32(&buf, end_set ? 1 : 0);
+	put_f32(&buf, start_pos.x);
+	put_f32(&buf, start_pos.y);
+	put_f32(&buf, end_pos.x);
+	put_f32(&buf, end_pos.y);
+
+	// never write a file that load would refuse
+	LevelImage check;
+	if(buf.size() > (size_t)LevelLimits::max_file_bytes || !parse_level(buf.data(), buf.size(), &check)) {
+		return false;
+	}
+	return write_file_atomic(fname, buf);
+}
+
+bool Level::load(const char *fname)
+{
+	std::vector<unsigned char> buf;
+	LevelImage img;
+	if(!read_file(fname, &buf) || !parse_level(buf.data(), buf.size(), &img)) {
+		return false;
+	}
+
+	reset();
+	for(const StrokeRecord &rec : img.strokes) {
+		PolyLine *line = new PolyLine;
+		line->set_color(::get_color(rec.color));
+		line->set_width(line_width);
+		for(size_t i = 0; i < rec.count; i++) {
+			line->add_point(img.points[rec.first + i], 0);
+		}
+		add_line(line);
+		fin_line(line, rec.colid, rec.color);
+	}
+	start_set = img.start_set;
+	end_set = img.end_set;
+	start_pos = img.start_pos;
+	end_pos = img.end_pos;
+	return true;
+}
+
+int Level::get_line_count() const
+{
+	return (int)lines.size();
+}
+
+PolyLine *Level::get_line(int idx) const
+{
+	return lines[idx];
+}
+
+int Level::get_finished_line_count() const
+{
+	size_t n = lines.size();
+	if(line_colid.size() < n) {
+		n = line_colid.size();
+	}
+	if(line_color.size() < n) {
+		n = line_color.size();
+	}
+	return (int)n;
+}
+
+bool Level::get_line_colid(int idx) const
+{
+	return line_colid[idx];
+}
+
+int Level::get_line_color(int idx) const
+{
+	return line_color[idx];
+}
+
+int Level::get_segment_count() const
+{
+	return (int)segm.size();
+}
+
+Segment *Level::get_segment(int idx) const
+{
+	return segm[idx];
+}
+
+Body *Level::get_static_body() const
+{
+	return static_body;
+}
+
+SimSpace *Level::get_space() const
+{
+	return space;
+}

@@ -1,0 +1,116 @@
+// Level: the crayle strokes of a level with their attributes, the static
+// collision segments made from the collidable ones, the start and goal
+// markers, and the level file.
+#ifndef SCRAWLIX_LEVEL_H_
+#define SCRAWLIX_LEVEL_H_
+
+#include <vector>
+
+#include <math/vector.h>
+
+class PolyLine;
+class SimSpace;
+class Segment;
+class Body;
+
+// Limits a level file must keep to be loaded (and a level to be saved).
+// Level files are traded between players, so load checks all of them before
+// it touches the level. The game's own levels are drawn on a view 2.67 by 2
+// world units, panned sideways, with a point every 0.05 units: they stay far
+// inside every limit.
+struct LevelLimits {
+	// Largest file load reads; anything longer is refused unread.
+	static constexpr long max_file_bytes = 16L << 20;
+	// Stroke records in a file.
+	static constexpr int max_strokes = 1 << 16;
+	// Points of all strokes together (one static segment each, at most).
+	static constexpr int max_points = 1 << 20;
+	// Every point and marker coordinate is finite and within +-max_coord.
+	// Keeps positions, curve overshoot and stroke width well inside the
+	// +-32768 of the renderer's 16.16 fixed point, and the physics hash's
+	// cell indices far from overflowing (that would make Chipmunk loop).
+	static constexpr float max_coord = 16384.0f;
+	// Total length of all strokes: bounds the quads drawn per frame to about
+	// a million at the level's 16 quads per world unit.
+	static constexpr float max_total_length = 65536.0f;
+	// Cell size the screens give the physics hash (SimSpace::obj_size_hint).
+	static constexpr float hash_cell = 0.05f;
+	// Hash cells covered by the bounding boxes of all collidable segments
+	// together; inserting a segment costs time per cell it covers (a few
+	// nanoseconds each). A segment across the whole view covers ~2200.
+	static constexpr double max_hash_cells = 16777216.0;
+};
+
+class Level {
+public:
+	// Width of loaded strokes.
+	static constexpr float line_width = 0.05f;
+
+	Level();
+	~Level();
+
+	void set_space(SimSpace *sp);
+	void reset();
+
+	// The level owns `line` from now on and draws it.
+	void add_line(PolyLine *line);
+	// Records the attributes of the next unfinished stroke; a collidable
+	// stroke becomes static segments.
+	void fin_line(PolyLine *line, bool colid, int col);
+	void add_line_to_space(PolyLine *line);
+
+	// The nearest segment at or below pt; gpt receives the point on it below
+	// pt, norm its upward normal (as long as the segment, not normalised).
+	bool get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const;
+
+	bool set_start(const Vector2 &pt);
+	bool set_end(const Vector2 &pt);
+	Vector2 get_start() const;
+	Vector2 get_end() const;
+	bool is_start_set() const;
+	bool is_end_set() const;
+	void set_char_pos(const Vector2 &pt);
+	Vector2 get_char_pos() const;
+
+	void draw() const;
+
+	// Writes the level file: the finished strokes (a stroke still being
+	// drawn is not written) and the markers. The file is written beside
+	// `fname` under a temporary name, flushed to disk and renamed over
+	// `fname`; on any failure the old file is left as it was and false is
+	// returned. A level that load would refuse (see LevelLimits) is not
+	// written.
+	bool save(const char *fname) const;
+	// Replaces the level's content with the file's. The whole file is read
+	// and checked first: on any failure (no file, short or corrupt file,
+	// values outside LevelLimits) false is returned and the level is
+	// unchanged.
+	bool load(const char *fname);
+
+	// Inspection, for the screens and tests.
+	int get_line_count() const;
+	PolyLine *get_line(int idx) const;
+	int get_finished_line_count() const;
+	bool get_line_colid(int idx) const;
+	int get_line_color(int idx) const;
+	int get_segment_count() const;
+	Segment *get_segment(int idx) const;
+	Body *get_static_body() const;
+	SimSpace *get_space() const;
+
+private:
+	Level(const Level &) = delete;
+	Level &operator=(const Level &) = delete;
+
+	std::vector<PolyLine *> lines;
+	std::vector<bool> line_colid;
+	std::vector<int> line_color;
+	SimSpace *space;
+	std::vector<Segment *> segm;
+	Body *static_body;
+	bool start_set, end_set;
+	Vector2 start_pos, end_pos;
+	Vector2 char_pos;
+};
+
+#endif
