@@ -23,7 +23,9 @@ struct vertex {
     fixed u, v;        // texture coordinates
 };
 
-// Texture object.
+// Texture object. Objects and their pixel arrays are allocated with
+// std::malloc/std::calloc and released with std::free (fglCreateContext
+// releases any objects left over from an earlier context).
 struct tex2d {
     uint32_t *pixels;  // x * y words 0xAARRGGBB, row-major; null until uploaded
     int x;             // width in texels
@@ -120,9 +122,11 @@ inline bool gl_reject_in_begin_end() {
 
 inline bool gl_state_bit(unsigned bit) { return ((state.s >> bit) & 1u) != 0; }
 
-// Current matrix of a stack (0 modelview, 1 projection, 2 texture).
+// Current matrix of a stack (0 modelview, 1 projection, 2 texture). Before
+// fglCreateContext (all stacks empty) this is the stack's first entry.
 inline fixed *gl_stack_top(int mode) {
-    return state.mstack[mode][state.stack_top[mode] - 1];
+    int top = state.stack_top[mode];
+    return state.mstack[mode][top > 0 ? top - 1 : 0];
 }
 
 // ---------------------------------------------------------------------------
