@@ -1,0 +1,494 @@
+// Polygon and point rasterizer: scanline conversion of convex polygons into the
+// RGB565 frame buffer with depth, colour and texture interpolation, nearest-texel
+// wrap-around texturing, colour modulation, blending and depth testing.
+//
+// The arithmetic is that of a 32-bit fixed-point machine: every sum, difference
+// and product of fixed values wraps around in 32 bits (done through uint32_t so
+// that it is defined), rows are rounded with (y + 0.5) >> 16, span values are
+// stepped by constant slopes. A polygon is set up once (edge tables), then every
+// covered row is filled by one of a family of span loops specialised at compile
+// time for the features that are on; features that are off cost nothing per
+// pixel. Every loop produces exactly the pixels and depth values of the plain
+// per-pixel algorithm (the tests keep that plain algorithm and compare).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "context.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Wrapping 32-bit arithmetic and the small conversions of the rasterizer
+// ---------------------------------------------------------------------------
+
+inline fixed wadd(fixed a, fixed b) {
+    return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline fixed wsub(fixed a, fixed b) {
+    return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+// a + k * step, equal to adding step k times.
+inline fixed wstep(fixed a, int64_t k, fixed step) {
+    return static_cast<fixed>(static_cast<uint32_t>(a) +
+                              static_cast<uint32_t>(k) * static_cast<uint32_t>(step));
+}
+
+// Row of a vertex: (y + 0.5) >> 16, formed in 64 bits so that rows stay ordered
+// like the y values they come from.
+inline int64_t row_of(fixed y) { return (static_cast<int64_t>(y) + 0x8000) >> 16; }
+
+// fixed_div without the 64-bit division when the dividend allows a 32-bit one
+// (same quotient, truncated toward zero).
+inline fixed div_fast(fixed a, fixed b) {
+    if (a == 0) return 0;
+    if (a > -32768 && a < 32768 && b != 0) return (a * 65536) / b;
+    return fixed_div(a, b);
+}
+
+// Colour channel (fixed) -> 8 bits: 0 below 0, 255 above 1.0.
+inline int chan8(fixed c) {
+    if (c < 0) return 0;
+    if (c > 0x10000) return 255;
+    return ((c >> 8) * 255) >> 8;
+}
+
+inline uint16_t pack565(int r, int g, int b) {
+    return static_cast<uint16_t>(((r << 8) & 0xF800) | ((g << 3) & 0x07E0) | (b >> 3));
+}
+
+constexpr fixed NEAR_LIMIT = -0x10000;  // z at or below -1.0 is never drawn
+
+// The colour an object without an image samples as: opaque white.
+const uint32_t no_image_texel = 0xFFFFFFFFu;
+
+// ---------------------------------------------------------------------------
+// Per-polygon constants and per-span values
+// ---------------------------------------------------------------------------
+
+enum BlendMode { BLEND_NONE, BLEND_ALPHA, BLEND_ANY };
+// Depth handling of a span loop: ZM_CONST for a constant z without depth test
+// (near-plane test and depth write are done per span), otherwise per pixel
+// with the depth test and/or depth write compiled in.
+enum ZMode { ZM_CONST, ZM_PIXEL, ZM_PIXEL_T, ZM_PIXEL_W, ZM_PIXEL_TW };
+
+struct poly_consts {
+    // flat colour (8-bit) when the colour does not vary
+    int cr, cg, cb, ca;
+    // texture addressing
+    const uint32_t *tpix;
+    uint32_t twm, thm;  // (width << 16) >> 8 and (height << 16) >> 8: fixed_mul factors
+    int txmask, tymask, txpow;
+    // blend factors for BLEND_ANY
+    unsigned sfac, dfac;
+};
+
+struct span_values {
+    fixed z, dz, u, du, v, dv;
+    fixed r, dr, g, dg, b, db, a, da;
+};
+
+inline uint32_t sample(const poly_consts &pc, fixed u, fixed v) {
+    int tx = static_cast<int32_t>(pc.twm * static_cast<uint32_t>(u >> 8)) >> 16;
+    int ty = static_cast<int32_t>(pc.thm * static_cast<uint32_t>(v >> 8)) >> 16;
+    size_t idx = static_cast<size_t>(tx & pc.txmask) +
+                 (static_cast<size_t>(ty & pc.tymask) << pc.txpow);
+    return pc.tpix[idx];
+}
+
+// 8-bit weight of one blend factor for one channel.
+inline int blend_weight(unsigned f, int src, int dst, int src_a) {
+    switch (f) {
+    case GL_ONE: return 255;
+    case GL_SRC_COLOR: return src;
+    case GL_ONE_MINUS_SRC_COLOR: return 255 - src;
+    case GL_DST_COLOR: return dst;
+    case GL_ONE_MINUS_DST_COLOR: return 255 - dst;
+    case GL_SRC_ALPHA: return src_a;
+    case GL_ONE_MINUS_SRC_ALPHA: return 255 - src_a;
+    case GL_DST_ALPHA: return 255;
+    default: return 0;  // GL_ZERO, GL_ONE_MINUS_DST_ALPHA
+    }
+}
+
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Colour of one fragment with the destination pixel dst (read only when blending).
+template <bool GOUR, bool TEX, int BLEND>
+inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16_t *dst) {
+    int r8, g8, b8, a8 = 0;
+    if (GOUR) {
+        r8 = chan8(sv.r);
+        g8 = chan8(sv.g);
+        b8 = chan8(sv.b);
+        if (BLEND != BLEND_NONE) a8 = chan8(sv.a);
+    } else {
+        r8 = pc.cr;
+        g8 = pc.cg;
+        b8 = pc.cb;
+        a8 = pc.ca;
+    }
+    if (TEX) {
+        uint32_t t = sample(pc, sv.u, sv.v);
+        r8 = (r8 * static_cast<int>((t >> 16) & 0xFF)) >> 8;
+        g8 = (g8 * static_cast<int>((t >> 8) & 0xFF)) >> 8;
+        b8 = (b8 * static_cast<int>(t & 0xFF)) >> 8;
+        if (BLEND != BLEND_NONE) a8 = (a8 * static_cast<int>(t >> 24)) >> 8;
+    }
+    if (BLEND == BLEND_NONE) return pack565(r8, g8, b8);
+    uint32_t p = *dst;
+    if (BLEND == BLEND_ALPHA) {
+        // Red and blue share one multiply (two 16-bit lanes: every sum stays
+        // below 65536, so the lanes never carry into each other).
+        uint32_t ia = 255u - static_cast<uint32_t>(a8);
+        uint32_t drb = ((p >> 11) << 3) | ((p & 0x1Fu) << 19);
+        uint32_t dg = (p & 0x7E0u) >> 3;
+        uint32_t rb = (static_cast<uint32_t>(r8) | (static_cast<uint32_t>(b8) << 16)) *
+                          static_cast<uint32_t>(a8) +
+                      drb * ia;
+        uint32_t gs = static_cast<uint32_t>(g8) * static_cast<uint32_t>(a8) + dg * ia;
+        return static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+    }
+    int dr = static_cast<int>((p >> 11) << 3);
+    int dg = static_cast<int>((p & 0x07E0) >> 3);
+    int db = static_cast<int>((p & 0x1F) << 3);
+    int orr = clamp255((r8 * blend_weight(pc.sfac, r8, dr, a8) +
+                        dr * blend_weight(pc.dfac, r8, dr, a8)) >> 8);
+    int og = clamp255((g8 * blend_weight(pc.sfac, g8, dg, a8) +
+                       dg * blend_weight(pc.dfac, g8, dg, a8)) >> 8);
+    int ob = clamp255((b8 * blend_weight(pc.sfac, b8, db, a8) +
+                       db * blend_weight(pc.dfac, b8, db, a8)) >> 8);
+    return pack565(orr, og, ob);
+}
+
+template <bool GOUR, bool TEX>
+inline void step(span_values &sv) {
+    if (TEX) {
+        sv.u = wadd(sv.u, sv.du);
+        sv.v = wadd(sv.v, sv.dv);
+    }
+    if (GOUR) {
+        sv.r = wadd(sv.r, sv.dr);
+        sv.g = wadd(sv.g, sv.dg);
+        sv.b = wadd(sv.b, sv.db);
+        sv.a = wadd(sv.a, sv.da);
+    }
+}
+
+// Untextured translucent flat colour: the source half of the blend is the same
+// for every pixel.
+void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n) {
+    uint32_t a = static_cast<uint32_t>(pc.ca), ia = 255u - a;
+    uint32_t srb = (static_cast<uint32_t>(pc.cr) | (static_cast<uint32_t>(pc.cb) << 16)) * a;
+    uint32_t sg = static_cast<uint32_t>(pc.cg) * a;
+    for (int i = 0; i < n; i++) {
+        uint32_t p = col[i];
+        uint32_t rb = srb + (((p >> 11) << 3) | ((p & 0x1Fu) << 19)) * ia;
+        uint32_t gs = sg + ((p & 0x7E0u) >> 3) * ia;
+        col[i] = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+    }
+}
+
+// Fills n pixels from col (and depth from dep) with the span starting at sv.
+template <bool GOUR, bool TEX, int BLEND, int ZM>
+void span_loop(const poly_consts &pc, span_values sv, uint16_t *col, uint32_t *dep, int n) {
+    if (ZM == ZM_CONST) {
+        if (!GOUR && !TEX) {
+            if (BLEND == BLEND_NONE) {
+                std::fill_n(col, n, pack565(pc.cr, pc.cg, pc.cb));
+                return;
+            }
+            if (BLEND == BLEND_ALPHA) {
+                span_flat_alpha(pc, col, n);
+                return;
+            }
+        }
+        for (int i = 0; i < n; i++) {
+            col[i] = shade<GOUR, TEX, BLEND>(pc, sv, col + i);
+            step<GOUR, TEX>(sv);
+        }
+        return;
+    }
+    constexpr bool TEST = ZM == ZM_PIXEL_T || ZM == ZM_PIXEL_TW;
+    constexpr bool WRITE = ZM == ZM_PIXEL_W || ZM == ZM_PIXEL_TW;
+    for (int i = 0; i < n; i++) {
+        if (sv.z > NEAR_LIMIT) {
+            uint32_t depth = static_cast<uint32_t>(sv.z) + 0x10000u;
+            if (!TEST || depth < dep[i]) {
+                col[i] = shade<GOUR, TEX, BLEND>(pc, sv, col + i);
+                if (WRITE) dep[i] = depth;
+            }
+        }
+        sv.z = wadd(sv.z, sv.dz);
+        step<GOUR, TEX>(sv);
+    }
+}
+
+typedef void (*span_fn)(const poly_consts &, span_values, uint16_t *, uint32_t *, int);
+
+template <bool GOUR, bool TEX, int BLEND>
+span_fn pick_z(int zm) {
+    switch (zm) {
+    case ZM_CONST: return span_loop<GOUR, TEX, BLEND, ZM_CONST>;
+    case ZM_PIXEL: return span_loop<GOUR, TEX, BLEND, ZM_PIXEL>;
+    case ZM_PIXEL_T: return span_loop<GOUR, TEX, BLEND, ZM_PIXEL_T>;
+    case ZM_PIXEL_W: return span_loop<GOUR, TEX, BLEND, ZM_PIXEL_W>;
+    default: return span_loop<GOUR, TEX, BLEND, ZM_PIXEL_TW>;
+    }
+}
+
+template <bool GOUR, bool TEX>
+span_fn pick_blend(int blend, int zm) {
+    switch (blend) {
+    case BLEND_NONE: return pick_z<GOUR, TEX, BLEND_NONE>(zm);
+    case BLEND_ALPHA: return pick_z<GOUR, TEX, BLEND_ALPHA>(zm);
+    default: return pick_z<GOUR, TEX, BLEND_ANY>(zm);
+    }
+}
+
+span_fn pick_span(bool gour, bool tex, int blend, int zm) {
+    if (gour) return tex ? pick_blend<true, true>(blend, zm) : pick_blend<true, false>(blend, zm);
+    return tex ? pick_blend<false, true>(blend, zm) : pick_blend<false, false>(blend, zm);
+}
+
+// ---------------------------------------------------------------------------
+// Edge tables
+// ---------------------------------------------------------------------------
+
+// Which attributes the edges must carry for this polygon.
+struct edge_needs {
+    bool z, color, uv;
+};
+
+// Walks one attribute along an edge into the table: rows j = first .. last - 1
+// of the edge (row index top + j) receive value + j * slope.
+inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t first, int64_t last,
+                      fixed top_val, fixed bot_val, fixed dy) {
+    fixed slope = div_fast(wsub(bot_val, top_val), dy);
+    fixed val = wstep(top_val, first, slope);
+    for (int64_t j = first; j < last; j++) {
+        tab[top_row + j].*field = val;
+        val = wadd(val, slope);
+    }
+}
+
+void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
+    bool down = p.y <= q.y;
+    const vertex &top = down ? p : q;
+    const vertex &bot = down ? q : p;
+    edge *tab = down ? right_edge : left_edge;
+    int64_t top_row = row_of(top.y);
+    int64_t n = row_of(bot.y) - top_row;
+    if (n <= 0 || top_row >= yres) return;
+    fixed dy = wsub(bot.y, top.y);
+    // Rows above the frame buffer are stepped over, the walk stops at yres.
+    int64_t first = top_row < 0 ? -top_row : 0;
+    int64_t last_x = std::min<int64_t>(n, yres - top_row);
+    int64_t last_a = std::min<int64_t>(n + 1, yres - top_row);
+
+    fixed slope = div_fast(wsub(bot.x, top.x), dy);
+    fixed x = wstep(wadd(top.x, 0x8000), first, slope);
+    for (int64_t j = first; j < last_x; j++) {
+        tab[top_row + j].x = x >> 16;
+        x = wadd(x, slope);
+    }
+    if (need.z) walk_attr(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy);
+    if (need.color) {
+        walk_attr(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy);
+        walk_attr(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy);
+        walk_attr(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy);
+        walk_attr(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy);
+    }
+    if (need.uv) {
+        walk_attr(tab, &edge::u, top_row, first, last_a, top.u, bot.u, dy);
+        walk_attr(tab, &edge::v, top_row, first, last_a, top.v, bot.v, dy);
+    }
+}
+
+// Slope of an attribute across a span of k pixels (dx = k << 16 in 32 bits).
+inline fixed span_slope(fixed diff, int k, fixed dx) {
+    if (dx <= 0 || diff == 0) return 0;
+    if (k < 32768) return diff / k;  // equals fixed_div(diff, k << 16)
+    return fixed_div(diff, dx);
+}
+
+bool frame_buffer_ready() {
+    return fb && fb->color_buffer && fb->depth_buffer && left_edge && right_edge &&
+           scanline_offset && xres > 0 && yres > 0 && fb->x == xres && fb->y == yres;
+}
+
+const tex2d *bound_texture() {
+    if (!gl_state_bit(GL_TEXTURE_2D)) return nullptr;
+    unsigned name = state.btex;
+    if (name == 0 || name >= static_cast<unsigned>(MAX_TEXTURES)) return nullptr;
+    return state.tex[name];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Polygons
+// ---------------------------------------------------------------------------
+
+void gl_draw_polygon(vertex *points, int count) {
+    if (!points || count < 2 || !frame_buffer_ready()) return;
+    const uint32_t s = state.s;
+    const bool gouraud = (s & 1u) != 0;
+    const bool cull = ((s >> GL_CULL_FACE) & 1u) != 0;
+    const bool dtest = ((s >> GL_DEPTH_TEST) & 1u) != 0;
+    const bool dwrite = ((s >> STATE_BIT_DEPTH_WRITE) & 1u) != 0;
+    const vertex &p0 = points[0];
+
+    // Attributes that are the same at every vertex are the same at every pixel
+    // (their slopes are all zero), so they need no interpolation.
+    bool color_varies = false, z_varies = false;
+    int64_t min_row = row_of(p0.y), max_row = min_row;
+    for (int i = 1; i < count; i++) {
+        const vertex &p = points[i];
+        if (p.r != p0.r || p.g != p0.g || p.b != p0.b || p.a != p0.a) color_varies = true;
+        if (p.z != p0.z) z_varies = true;
+        int64_t row = row_of(p.y);
+        min_row = std::min(min_row, row);
+        max_row = std::max(max_row, row);
+    }
+    const int64_t row_begin = std::max<int64_t>(0, min_row);
+    const int64_t row_end = std::min<int64_t>(yres, max_row);
+    if (row_begin >= row_end) return;
+
+    const bool gour = gouraud && color_varies;
+    const tex2d *t = bound_texture();
+
+    poly_consts pc;
+    pc.cr = chan8(p0.r);
+    pc.cg = chan8(p0.g);
+    pc.cb = chan8(p0.b);
+    pc.ca = chan8(p0.a);
+    pc.sfac = state.src_blend;
+    pc.dfac = state.dst_blend;
+    if (t && t->pixels && t->x > 0 && t->y > 0) {
+        pc.tpix = t->pixels;
+        pc.twm = static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(t->x) << 16) >> 8);
+        pc.thm = static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(t->y) << 16) >> 8);
+        pc.txmask = t->xmask;
+        pc.tymask = t->ymask;
+        pc.txpow = t->xpow;
+    } else {
+        pc.tpix = &no_image_texel;
+        pc.twm = pc.thm = 0;
+        pc.txmask = pc.tymask = pc.txpow = 0;
+    }
+
+    int blend = BLEND_NONE;
+    if ((s >> GL_BLEND) & 1u) {
+        if (pc.sfac == GL_SRC_ALPHA && pc.dfac == GL_ONE_MINUS_SRC_ALPHA)
+            blend = BLEND_ALPHA;
+        else if (!(pc.sfac == GL_ONE && pc.dfac == GL_ZERO))
+            blend = BLEND_ANY;
+    }
+    const bool zpix = dtest || z_varies;
+    int zm = ZM_CONST;
+    if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
+    const span_fn fill = pick_span(gour, t != nullptr, blend, zm);
+
+    // Constant depth: the near-plane test decides for the whole polygon.
+    const fixed zc = p0.z;
+    if (!zpix && zc <= NEAR_LIMIT) {
+        // Nothing is drawn, but culling could still end the polygon early; with
+        // nothing drawn at all that makes no difference.
+        return;
+    }
+    const uint32_t depth_const = static_cast<uint32_t>(zc) + 0x10000u;
+
+    // Edge tables.
+    edge_needs need{zpix, gour, t != nullptr};
+    for (int i = 0; i + 1 < count; i++) walk_edge(points[i], points[i + 1], need);
+    walk_edge(points[count - 1], points[0], need);
+
+    const edge *stab = state.front_face == static_cast<int>(GL_CCW) ? right_edge : left_edge;
+    const edge *etab = state.front_face == static_cast<int>(GL_CCW) ? left_edge : right_edge;
+    uint16_t *const colour = fb->color_buffer;
+    uint32_t *const depth = fb->depth_buffer;
+
+    for (int64_t row = row_begin; row < row_end; row++) {
+        const edge &se = stab[row];
+        const edge &ee = etab[row];
+        const int sx = se.x, ex = ee.x;
+        if (sx > ex) {
+            if (cull) return;
+            continue;
+        }
+        const int x0 = std::max(sx, 0);
+        const int x1 = std::min(ex, xres);
+        if (x0 >= x1) continue;
+        const int k = ex - sx;
+        const fixed dx = static_cast<fixed>(static_cast<uint32_t>(k) << 16);
+        const int skip = x0 - sx;
+        span_values sv;
+        if (zpix) {
+            sv.dz = span_slope(wsub(ee.z, se.z), k, dx);
+            sv.z = wstep(se.z, skip, sv.dz);
+        } else {
+            sv.z = zc;
+            sv.dz = 0;
+        }
+        if (t) {
+            sv.du = span_slope(wsub(ee.u, se.u), k, dx);
+            sv.dv = span_slope(wsub(ee.v, se.v), k, dx);
+            sv.u = wstep(se.u, skip, sv.du);
+            sv.v = wstep(se.v, skip, sv.dv);
+        } else {
+            sv.u = sv.du = sv.v = sv.dv = 0;
+        }
+        if (gour) {
+            sv.dr = span_slope(wsub(ee.r, se.r), k, dx);
+            sv.dg = span_slope(wsub(ee.g, se.g), k, dx);
+            sv.db = span_slope(wsub(ee.b, se.b), k, dx);
+            sv.da = span_slope(wsub(ee.a, se.a), k, dx);
+            sv.r = wstep(se.r, skip, sv.dr);
+            sv.g = wstep(se.g, skip, sv.dg);
+            sv.b = wstep(se.b, skip, sv.db);
+            sv.a = wstep(se.a, skip, sv.da);
+        } else {
+            sv.r = sv.dr = sv.g = sv.dg = sv.b = sv.db = sv.a = sv.da = 0;
+        }
+        const size_t off = static_cast<size_t>(scanline_offset[row]) + static_cast<size_t>(x0);
+        fill(pc, sv, colour + off, depth + off, x1 - x0);
+        if (!zpix && dwrite) std::fill_n(depth + off, x1 - x0, depth_const);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Points, lines, rectangles
+// ---------------------------------------------------------------------------
+
+void gl_draw_point(vertex *pt) {
+    if (!pt || !frame_buffer_ready()) return;
+    auto conv = [](fixed c) {
+        int v = fixed_mul(c, fixed_255) >> 16;
+        return v < 0 ? 0 : (v > 255 ? 255 : v);
+    };
+    const uint16_t pix = pack565(conv(pt->r), conv(pt->g), conv(pt->b));
+    int64_t sz = (static_cast<int64_t>(state.point_sz) + 0x8000) >> 16;
+    if (sz < 1) sz = 1;
+    const int64_t left = static_cast<int64_t>(pt->x >> 16) - sz / 2;
+    const int64_t top = static_cast<int64_t>(pt->y >> 16) - sz / 2;
+    const int x0 = static_cast<int>(std::max<int64_t>(left, 0));
+    const int x1 = static_cast<int>(std::min<int64_t>(left + sz, xres));
+    const int y0 = static_cast<int>(std::max<int64_t>(top, 0));
+    const int y1 = static_cast<int>(std::min<int64_t>(top + sz, yres));
+    const bool dtest = gl_state_bit(GL_DEPTH_TEST);
+    const bool dwrite = gl_state_bit(STATE_BIT_DEPTH_WRITE);
+    const uint32_t z = static_cast<uint32_t>(pt->z);
+    for (int y = y0; y < y1; y++) {
+        const size_t off = static_cast<size_t>(scanline_offset[y]);
+        for (int x = x0; x < x1; x++) {
+            if (dtest && !(z < fb->depth_buffer[off + x])) continue;
+            if (dwrite) fb->depth_buffer[off + x] = z;
+            fb->color_buffer[off + x] = pix;
+        }
+    }
+}
+
+void gl_draw_line(vertex *) {}
+
+void gl_draw_rect(int, int, int, int) {}
