@@ -1,0 +1,615 @@
+// GLUT-style window and input layer on SDL 1.2 (see sdlglut.h).
+#include "sdlglut.h"
+#include "sdlglut_testing.h"
+
+#include <SDL.h>
+#include <vorn/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Window size in pixels: glutInitWindowSize and resize events.
+int width, height;
+unsigned int disp_mode;
+SDL_Surface *fbsurf;
+SDL_Joystick *joy;
+
+void (*disp_func)();
+void (*idle_func)();
+void (*reshape_func)(int, int);
+void (*keyb_func)(unsigned char, int, int);
+void (*keyb_up_func)(unsigned char, int, int);
+void (*spec_func)(int, int, int);
+void (*spec_up_func)(int, int, int);
+void (*mouse_func)(int, int, int, int);
+void (*motion_func)(int, int);
+void (*pasv_motion_func)(int, int);
+
+// Pointer in window pixels, origin top-left; bit n of bnpress while mouse
+// button n is held.
+int mouse_x, mouse_y;
+int bnpress;
+int cur_cursor;
+
+// Stick direction (0-7) pressed last, -1 when none is held; press_count is
+// the number of direction buttons held.
+int gp2x_stick = -1;
+int press_count;
+
+// Tick count of the previous main-loop pass.
+unsigned int prev;
+
+bool cleanup_registered;
+
+// Test seam: a clock that replaces SDL_GetTicks, and a hook run at the end of
+// the exit handler.
+bool fake_clock_on;
+unsigned int fake_clock;
+void (*cleanup_hook)();
+
+bool format_warned;
+
+unsigned int ticks()
+{
+    return fake_clock_on ? fake_clock : SDL_GetTicks();
+}
+
+void cleanup()
+{
+    fglDestroyContext();
+    SDL_Quit();
+    if(cleanup_hook) {
+        cleanup_hook();
+    }
+}
+
+// Size of the renderer's colour buffer; it follows glViewport, which the
+// reshape callback calls with the window size.
+void frame_buffer_size(int *w, int *h)
+{
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    *w = vp[2];
+    *h = vp[3];
+}
+
+// The pointer cross: centre plus arms of two pixels, clipped to the w x h
+// buffer.
+void draw_cursor(uint16_t *fb, int w, int h, int x, int y)
+{
+    if(x < 0 || x >= w || y < 0 || y >= h) {
+        return;  // the pointer lies outside the frame (window shrunk under it)
+    }
+    uint16_t *row = fb + static_cast<size_t>(y) * static_cast<size_t>(w);
+    row[x] = 0xffff;
+    for(int i = 1; i <= 2; i++) {
+        if(x - i >= 0) row[x - i] = 0xffff;
+        if(x + i <= w - 1) row[x + i] = 0xffff;
+        if(y - i >= 0) row[x - static_cast<ptrdiff_t>(i) * w] = 0xffff;
+        if(y + i <= h - 1) row[x + static_cast<ptrdiff_t>(i) * w] = 0xffff;
+    }
+}
+
+bool is_rgb565(const SDL_PixelFormat *fmt)
+{
+    return fmt->BytesPerPixel == 2 && fmt->Rmask == 0xf800 && fmt->Gmask == 0x07e0 &&
+           fmt->Bmask == 0x001f;
+}
+
+// Converts RGB565 rows into a 16, 24 or 32-bit true-colour surface.
+void convert_rows(uint8_t *dst, int pitch, const SDL_PixelFormat *fmt, const uint16_t *src,
+                  int src_w, int w, int h)
+{
+    const int bpp = fmt->BytesPerPixel;
+    for(int y = 0; y < h; y++) {
+        const uint16_t *s = src + static_cast<size_t>(y) * static_cast<size_t>(src_w);
+        uint8_t *d = dst + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        for(int x = 0; x < w; x++) {
+            uint32_t p = s[x];
+            uint32_t r = (p >> 11) & 0x1f, g = (p >> 5) & 0x3f, b = p & 0x1f;
+            r = (r << 3) | (r >> 2);
+            g = (g << 2) | (g >> 4);
+            b = (b << 3) | (b >> 2);
+            uint32_t v = ((r >> fmt->Rloss) << fmt->Rshift) | ((g >> fmt->Gloss) << fmt->Gshift) |
+                         ((b >> fmt->Bloss) << fmt->Bshift) | fmt->Amask;
+            switch(bpp) {
+            case 2: {
+                uint16_t v16 = static_cast<uint16_t>(v);
+                memcpy(d + x * 2, &v16, 2);
+                break;
+            }
+            case 3:
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+                d[x * 3] = static_cast<uint8_t>(v);
+                d[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
+                d[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
+#else
+                d[x * 3] = static_cast<uint8_t>(v >> 16);
+                d[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
+                d[x * 3 + 2] = static_cast<uint8_t>(v);
+#endif
+                break;
+            default:
+                memcpy(d + x * 4, &v, 4);
+                break;
+            }
+        }
+    }
+}
+
+void key_event(int key, bool pressed)
+{
+    if(key > 255) {
+        void (*f)(int, int, int) = pressed ? spec_func : spec_up_func;
+        if(f) {
+            f(key, mouse_x, mouse_y);
+        }
+    } else if(key >= 0) {
+        void (*f)(unsigned char, int, int) = pressed ? keyb_func : keyb_up_func;
+        if(f) {
+            f(static_cast<unsigned char>(key), mouse_x, mouse_y);
+        }
+    }
+}
+
+void set_button_bit(int bn, bool pressed)
+{
+    if(bn < 0 || bn > 30) {
+        return;  // no bit for it in bnpress
+    }
+    if(pressed) {
+        bnpress |= 1 << bn;
+    } else {
+        bnpress &= ~(1 << bn);
+    }
+}
+
+// A GP2X button standing in for mouse button bn.
+void button_event(int bn, bool pressed)
+{
+    set_button_bit(bn, pressed);
+    if(mouse_func) {
+        mouse_func(bn, pressed ? GLUT_DOWN : GLUT_UP, mouse_x, mouse_y);
+    }
+}
+
+void handle_gp2x_joystick(SDL_Event *ev)
+{
+    if(!(ev->type == SDL_JOYBUTTONDOWN || ev->type == SDL_JOYBUTTONUP)) {
+        fprintf(stderr, "assertion failed: ev->type == SDL_JOYBUTTONDOWN || ev->type == SDL_JOYBUTTONUP\n");
+        abort();
+    }
+    const int bn = ev->jbutton.button;
+    const bool down = ev->jbutton.state == SDL_PRESSED;
+
+    if(bn < 8) {
+        if(down) {
+            gp2x_stick = bn;
+            press_count++;
+        } else if(press_count > 0) {
+            // A release without a matching press (a direction held while
+            // the program started) is not counted.
+            if(--press_count == 0) {
+                gp2x_stick = -1;
+            }
+        }
+    }
+
+    switch(bn) {
+    case 0: key_event(SDLK_UP, down); break;
+    case 2: key_event(SDLK_LEFT, down); break;
+    case 4: key_event(SDLK_DOWN, down); break;
+    case 6: key_event(SDLK_RIGHT, down); break;
+    case 8: key_event('l', down); break;
+    case 9: key_event('s', down); break;
+    case 10:
+        button_event(GLUT_RIGHT_BUTTON, down);
+        key_event('c', down);
+        break;
+    case 11: button_event(GLUT_LEFT_BUTTON, down); break;
+    case 12: key_event(9, down); break;
+    case 13: key_event(10, down); break;
+    case 14: key_event(27, down); break;
+    case 15: button_event(GLUT_MIDDLE_BUTTON, down); break;
+    case 16: key_event(SDLK_END, down); break;
+    case 17: key_event(SDLK_HOME, down); break;
+    case 18: key_event(96, down); break;
+    default: break;  // stick diagonals (step above only) and unknown buttons
+    }
+}
+
+void handle_event(SDL_Event *ev)
+{
+    switch(ev->type) {
+    case SDL_KEYDOWN:
+        key_event(ev->key.keysym.sym, true);
+        break;
+    case SDL_KEYUP:
+        key_event(ev->key.keysym.sym, false);
+        break;
+    case SDL_MOUSEMOTION:
+        mouse_x = ev->motion.x;
+        mouse_y = ev->motion.y;
+        if(bnpress) {
+            if(motion_func) motion_func(mouse_x, mouse_y);
+        } else {
+            if(pasv_motion_func) pasv_motion_func(mouse_x, mouse_y);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int bn = ev->button.button - 1;
+        const bool pressed = ev->type == SDL_MOUSEBUTTONDOWN;
+        set_button_bit(bn, pressed);
+        if(mouse_func) {
+            mouse_func(bn, pressed ? GLUT_DOWN : GLUT_UP, mouse_x, mouse_y);
+        }
+        break;
+    }
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        handle_gp2x_joystick(ev);
+        break;
+    case SDL_QUIT:
+        exit(0);
+    case SDL_VIDEORESIZE:
+        width = ev->resize.w;
+        height = ev->resize.h;
+        if(reshape_func) {
+            reshape_func(width, height);
+        }
+        break;
+    case SDL_VIDEOEXPOSE:
+        if(disp_func) {
+            disp_func();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Moves the virtual pointer while a stick direction is held: dt / 16 pixels
+// (at least one) in the direction pressed last, kept inside the window.
+void emulate_mouse(unsigned int dt)
+{
+    if(press_count <= 0) {
+        return;
+    }
+    // 64-bit arithmetic: dt / 16 and the window size may be large.
+    const int64_t offs = std::max<int64_t>(dt / 16, 1);
+    const int64_t xmax = static_cast<int64_t>(width) - 1, ymax = static_cast<int64_t>(height) - 1;
+    int64_t x = mouse_x, y = mouse_y;
+    const int d = gp2x_stick;
+
+    if(d >= 5 && d <= 7 && x < xmax) {
+        x = std::max<int64_t>(std::min(x + offs, xmax), 0);
+    }
+    if(d >= 1 && d <= 3 && x > 0) {
+        x = std::max<int64_t>(std::min(x - offs, xmax), 0);
+    }
+    if(d >= 3 && d <= 5 && y < ymax) {
+        y = std::max<int64_t>(std::min(y + offs, ymax), 0);
+    }
+    if((d == 7 || d == 0 || d == 1) && y > 0) {
+        y = std::max<int64_t>(std::min(y - offs, ymax), 0);
+    }
+
+    if(x != mouse_x || y != mouse_y) {
+        mouse_x = static_cast<int>(x);
+        mouse_y = static_cast<int>(y);
+        if(bnpress) {
+            if(motion_func) motion_func(mouse_x, mouse_y);
+        } else {
+            if(pasv_motion_func) pasv_motion_func(mouse_x, mouse_y);
+        }
+    }
+}
+
+void begin_loop()
+{
+    if(reshape_func) {
+        reshape_func(width, height);
+    }
+    if(disp_func) {
+        disp_func();
+    }
+}
+
+// One pass of the main loop. Without an idle callback it takes one event,
+// waiting for it when `wait` is set; returns the number of events handled.
+int loop_pass(bool wait)
+{
+    SDL_Event ev;
+    if(!idle_func) {
+        if(wait ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
+            handle_event(&ev);
+            return 1;
+        }
+        return 0;
+    }
+    int n = 0;
+    while(SDL_PollEvent(&ev)) {
+        handle_event(&ev);
+        n++;
+    }
+    const unsigned int msec = ticks();
+    emulate_mouse(msec - prev);
+    prev = msec;
+    if(idle_func) {
+        idle_func();
+    }
+    return n;
+}
+
+}  // namespace
+
+void glutInit(int *, char **)
+{
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    SDL_ShowCursor(SDL_DISABLE);
+    joy = SDL_JoystickOpen(0);
+    SDL_JoystickEventState(SDL_ENABLE);
+    if(!cleanup_registered) {
+        atexit(cleanup);
+        cleanup_registered = true;
+    }
+}
+
+void glutInitWindowSize(int w, int h)
+{
+    width = w;
+    height = h;
+}
+
+void glutInitDisplayMode(unsigned int mode)
+{
+    disp_mode = mode;
+}
+
+void glutCreateWindow(const char *title)
+{
+    fbsurf = SDL_SetVideoMode(width, height, 16, 0);
+    if(!fbsurf) {
+        fputs("set video mode failed\n", stderr);
+        return;
+    }
+    SDL_WM_SetCaption(title, nullptr);
+    SDL_ShowCursor(SDL_DISABLE);
+    fglCreateContext();
+    glViewport(0, 0, width, height);
+}
+
+void glutDisplayFunc(void (*func)()) { disp_func = func; }
+void glutIdleFunc(void (*func)()) { idle_func = func; }
+void glutReshapeFunc(void (*func)(int, int)) { reshape_func = func; }
+void glutKeyboardFunc(void (*func)(unsigned char, int, int)) { keyb_func = func; }
+void glutKeyboardUpFunc(void (*func)(unsigned char, int, int)) { keyb_up_func = func; }
+void glutSpecialFunc(void (*func)(int, int, int)) { spec_func = func; }
+void glutSpecialUpFunc(void (*func)(int, int, int)) { spec_up_func = func; }
+void glutMouseFunc(void (*func)(int, int, int, int)) { mouse_func = func; }
+void glutMotionFunc(void (*func)(int, int)) { motion_func = func; }
+void glutPassiveMotionFunc(void (*func)(int, int)) { pasv_motion_func = func; }
+
+void glutSetCursor(int cursor)
+{
+    cur_cursor = cursor;
+}
+
+int glutGet(unsigned int what)
+{
+    switch(what) {
+    case GLUT_WINDOW_X:
+    case GLUT_WINDOW_Y:
+        return 0;
+    case GLUT_WINDOW_WIDTH:
+        return width;
+    case GLUT_WINDOW_HEIGHT:
+        return height;
+    case GLUT_ELAPSED_TIME:
+        return static_cast<int>(ticks());
+    default:
+        return -1;
+    }
+}
+
+void glutPostRedisplay()
+{
+    SDL_Event ev;
+    memset(&ev, 0, sizeof ev);
+    ev.type = SDL_VIDEOEXPOSE;
+    SDL_PushEvent(&ev);
+}
+
+void glutSwapBuffers()
+{
+    uint16_t *pixels = fglGetFrameBuffer();
+    if(!pixels || !fbsurf) {
+        return;  // no window or no renderer context: nothing to show
+    }
+    int fb_w, fb_h;
+    frame_buffer_size(&fb_w, &fb_h);
+    if(cur_cursor != GLUT_CURSOR_NONE) {
+        draw_cursor(pixels, fb_w, fb_h, mouse_x, mouse_y);
+    }
+    if(!sdlglut_present(fbsurf, pixels, fb_w, fb_h) && !format_warned) {
+        fprintf(stderr, "unsupported screen format: %d bits per pixel\n",
+                fbsurf->format->BitsPerPixel);
+        format_warned = true;
+    }
+    SDL_Flip(fbsurf);
+}
+
+void glutMainLoop()
+{
+    begin_loop();
+    for(;;) {
+        loop_pass(true);
+    }
+}
+
+// ---- presentation, shared with the test seam ----
+
+bool sdlglut_present(SDL_Surface *surf, const uint16_t *src, int src_w, int src_h)
+{
+    const SDL_PixelFormat *fmt = surf->format;
+    const int bpp = fmt->BytesPerPixel;
+    if(fmt->palette || bpp < 2 || bpp > 4) {
+        return false;
+    }
+    const int w = std::min(src_w, surf->w), h = std::min(src_h, surf->h);
+    if(w <= 0 || h <= 0) {
+        return true;
+    }
+    const bool lock = SDL_MUSTLOCK(surf);
+    if(lock && SDL_LockSurface(surf) < 0) {
+        return true;  // the surface is gone for now (lost hardware surface)
+    }
+    uint8_t *dst = static_cast<uint8_t *>(surf->pixels);
+    const size_t row_bytes = static_cast<size_t>(w) * 2;
+    if(is_rgb565(fmt)) {
+        if(w == src_w && surf->pitch == static_cast<int>(row_bytes)) {
+            memcpy(dst, src, row_bytes * static_cast<size_t>(h));
+        } else {
+            for(int y = 0; y < h; y++) {
+                memcpy(dst + static_cast<size_t>(y) * surf->pitch,
+                       src + static_cast<size_t>(y) * static_cast<size_t>(src_w), row_bytes);
+            }
+        }
+    } else {
+        convert_rows(dst, surf->pitch, fmt, src, src_w, w, h);
+    }
+    if(lock) {
+        SDL_UnlockSurface(surf);
+    }
+    return true;
+}
+
+// ---- test seam (sdlglut_testing.h) ----
+
+bool sdlglut_test_open()
+{
+    if(!fbsurf) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        glutInitWindowSize(320, 240);
+        glutInit(nullptr, nullptr);
+        glutCreateWindow("scrawlix test");
+        if(!fbsurf) {
+            return false;
+        }
+    }
+    SDL_Event ev;
+    while(SDL_PollEvent(&ev)) {
+    }
+    disp_func = nullptr;
+    idle_func = nullptr;
+    reshape_func = nullptr;
+    keyb_func = keyb_up_func = nullptr;
+    spec_func = spec_up_func = nullptr;
+    mouse_func = nullptr;
+    motion_func = pasv_motion_func = nullptr;
+    width = fbsurf->w;
+    height = fbsurf->h;
+    int fb_w, fb_h;
+    frame_buffer_size(&fb_w, &fb_h);
+    if(fb_w != width || fb_h != height) {
+        glViewport(0, 0, width, height);
+    }
+    mouse_x = mouse_y = 0;
+    bnpress = 0;
+    cur_cursor = 0;
+    gp2x_stick = -1;
+    press_count = 0;
+    prev = 0;
+    fake_clock_on = true;
+    fake_clock = 0;
+    cleanup_hook = nullptr;
+    return true;
+}
+
+void sdlglut_test_begin_loop()
+{
+    begin_loop();
+}
+
+int sdlglut_test_pass()
+{
+    return loop_pass(false);
+}
+
+int sdlglut_test_pass_after(unsigned int ms)
+{
+    fake_clock_on = true;
+    fake_clock += ms;
+    return loop_pass(false);
+}
+
+void sdlglut_test_set_clock(unsigned int ms)
+{
+    fake_clock_on = true;
+    fake_clock = ms;
+}
+
+void sdlglut_test_advance_clock(unsigned int ms)
+{
+    fake_clock_on = true;
+    fake_clock += ms;
+}
+
+void sdlglut_test_real_clock()
+{
+    fake_clock_on = false;
+}
+
+void sdlglut_test_pointer(int *x, int *y)
+{
+    *x = mouse_x;
+    *y = mouse_y;
+}
+
+void sdlglut_test_set_pointer(int x, int y)
+{
+    mouse_x = x;
+    mouse_y = y;
+}
+
+int sdlglut_test_mouse_buttons()
+{
+    return bnpress;
+}
+
+int sdlglut_test_cursor()
+{
+    return cur_cursor;
+}
+
+SdlglutCallbacks sdlglut_test_callbacks()
+{
+    SdlglutCallbacks cb;
+    cb.display = disp_func;
+    cb.idle = idle_func;
+    cb.reshape = reshape_func;
+    cb.keyboard = keyb_func;
+    cb.keyboard_up = keyb_up_func;
+    cb.special = spec_func;
+    cb.special_up = spec_up_func;
+    cb.mouse = mouse_func;
+    cb.motion = motion_func;
+    cb.passive_motion = pasv_motion_func;
+    return cb;
+}
+
+SDL_Surface *sdlglut_test_surface()
+{
+    return fbsurf;
+}
+
+void sdlglut_test_on_cleanup(void (*hook)())
+{
+    cleanup_hook = hook;
+}

@@ -1,0 +1,75 @@
+// GLUT-style window and input layer on SDL 1.2.
+//
+// One 16-bit window, one callback pointer per kind, the main loop, and the
+// presentation of the renderer's frame buffer. GP2X buttons (SDL joystick
+// buttons 0-18) become arrow keys, ordinary keys and the three mouse buttons;
+// while a stick direction is held a virtual pointer moves and is drawn as a
+// small white cross on top of every frame.
+//
+// Key codes: ordinary keys reach the keyboard callbacks as 0-255 (ASCII for
+// digits, letters in lower case, Tab 9, Return 13, Esc 27, Backspace 8,
+// Delete 127, and 10 from the GP2X B button). Special keys reach the
+// special-key callbacks as SDL key symbols above 255 (SDLK_UP 273, SDLK_DOWN
+// 274, SDLK_RIGHT 275, SDLK_LEFT 276, SDLK_HOME 278, SDLK_END 279, SDLK_F1
+// 282, SDLK_F2 283), which this header makes available.
+#ifndef SCRAWLIX_SDLGLUT_H
+#define SCRAWLIX_SDLGLUT_H
+
+#include <SDL_keysym.h>
+
+// glutGet
+enum {
+    GLUT_WINDOW_X = 0,       // always 0
+    GLUT_WINDOW_Y = 1,       // always 0
+    GLUT_WINDOW_WIDTH = 2,
+    GLUT_WINDOW_HEIGHT = 3,
+    GLUT_ELAPSED_TIME = 4    // milliseconds since SDL initialisation
+};
+
+// Mouse callback: button and state
+enum {
+    GLUT_LEFT_BUTTON = 0,
+    GLUT_MIDDLE_BUTTON = 1,
+    GLUT_RIGHT_BUTTON = 2
+};
+enum {
+    GLUT_DOWN = 0,
+    GLUT_UP = 1
+};
+
+// glutSetCursor: no pointer is drawn. Every other value draws the cross.
+enum { GLUT_CURSOR_NONE = 101 };
+
+void glutInit(int *argcp, char **argv);
+void glutInitWindowSize(int w, int h);
+void glutInitDisplayMode(unsigned int mode);
+void glutCreateWindow(const char *title);
+
+// Callback registration: stores the pointer (null unregisters). Allowed at
+// any time, also from inside callbacks.
+void glutDisplayFunc(void (*func)());
+void glutIdleFunc(void (*func)());
+void glutReshapeFunc(void (*func)(int w, int h));
+void glutKeyboardFunc(void (*func)(unsigned char key, int x, int y));
+void glutKeyboardUpFunc(void (*func)(unsigned char key, int x, int y));
+void glutSpecialFunc(void (*func)(int key, int x, int y));
+void glutSpecialUpFunc(void (*func)(int key, int x, int y));
+void glutMouseFunc(void (*func)(int bn, int state, int x, int y));
+void glutMotionFunc(void (*func)(int x, int y));
+void glutPassiveMotionFunc(void (*func)(int x, int y));
+
+void glutSetCursor(int cursor);
+int glutGet(unsigned int what);  // -1 for an unknown query
+
+// Queues an expose event; the display callback runs when the main loop
+// takes it.
+void glutPostRedisplay();
+
+// Draws the pointer cross into the renderer's frame buffer and shows the
+// frame on the screen.
+void glutSwapBuffers();
+
+// Runs the program; never returns.
+void glutMainLoop();
+
+#endif
