@@ -1,0 +1,80 @@
+// Message overlay.
+#include "message.h"
+
+#include "palette.h"
+#include "sdlglut.h"
+#include "text.h"
+
+#include <math/vector.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+char *msgtext;
+unsigned int msg_start;
+unsigned int msg_dur;
+Color msg_color(0, 0, 0, 0);
+
+// Relative time of the current message at now; false when it is not shown.
+bool message_time(unsigned int now, float *t)
+{
+    if (!msgtext || now < msg_start || now > msg_start + msg_dur) return false;
+    // A zero-length message is live only at its posting time, where it is
+    // fully transparent.
+    *t = msg_dur ? static_cast<float>(now - msg_start) / static_cast<float>(msg_dur) : 0.0f;
+    return true;
+}
+
+} // namespace
+
+void show_message(const char *msg, unsigned int msec, int col)
+{
+    if (!msg) msg = "";
+    const size_t len = std::strlen(msg);
+    char *copy = new char[len + 1];
+    std::memcpy(copy, msg, len + 1);
+    delete[] msgtext;
+    msgtext = copy;
+
+    msg_start = static_cast<unsigned int>(glutGet(GLUT_ELAPSED_TIME));
+    msg_dur = msec;
+    msg_color = col < 0 ? Color(1, 1, 1, 1) : get_color(col);
+}
+
+float calc_alpha(float t)
+{
+    const double two_pi = 6.283185307179586;
+    const double half_pi = 1.5707963267948966;
+    if (t < 0.0f || t > 1.0f) return 0.0f;
+    if (t < 0.25f) return static_cast<float>(std::sin(static_cast<double>(t) * two_pi));
+    if (t <= 0.75f) return 1.0f;
+    return static_cast<float>(std::sin((static_cast<double>(t) - 0.75) * two_pi + half_pi));
+}
+
+float message_alpha_at(unsigned int now)
+{
+    float t;
+    if (!message_time(now, &t)) return -1.0f;
+    return calc_alpha(t);
+}
+
+unsigned int message_start() { return msg_start; }
+
+void draw_msg_at(unsigned int now)
+{
+    float t;
+    if (!message_time(now, &t)) return;
+    const float alpha = calc_alpha(t);
+
+    const float w = get_text_width(msgtext) * 1.5f;
+    const float x = static_cast<float>(0.5 - 0.5 * static_cast<double>(w));
+    set_text_pos(x, 0.5f);
+    set_text_color(msg_color.x, msg_color.y, msg_color.z, alpha);
+    set_text_size(1.5f);
+    print_string(msgtext);
+    set_text_size(1.0f);
+}
+
+void draw_msg() { draw_msg_at(static_cast<unsigned int>(glutGet(GLUT_ELAPSED_TIME))); }
