@@ -24,7 +24,7 @@ public:
 	cpBody *chipmunk_body() const { return cpbody; }
 
 	// The space this body is registered with, or null.
-	SimSpace *get_space() const;
+	SimSpace *get_space() const { return owner; }
 	// True for an immovable body (infinite mass).
 	bool is_static() const;
 
@@ -62,9 +62,12 @@ public:
 
 private:
 	cpBody *cpbody;
+	// The space whose registration list holds this body, or null.
+	SimSpace *owner;
 	// Accumulated force and torque, handed to the library before each step.
 	double force_x, force_y, torque;
 
+	friend class SimSpace;
 	friend struct BodyAccess;
 };
 

@@ -19,14 +19,14 @@ public:
 
 	cpConstraint *chipmunk_constraint() const { return cpcon; }
 	// The space this constraint is registered with, or null.
-	SimSpace *get_space() const;
+	SimSpace *get_space() const { return owner; }
 
 	// Both bodies are needed before the constraint can be added to a space.
 	void set_bodies(Body *b1, Body *b2);
 	// idx 0 or 1: that body; any other index: null.
 	Body *get_body(int idx) const;
 
-	// Non-finite negative or NaN values are ignored; +inf (the default) is allowed.
+	// Negative and NaN values are ignored; +inf (the default) is allowed.
 	void set_max_force(float max_force);
 	float get_max_force() const;
 	// Fraction of the joint error corrected per simulation step (default 0.1),
@@ -43,7 +43,12 @@ protected:
 	// wrapper's defaults to it.
 	void init_constraint(cpConstraint *con);
 
+private:
+	// The space whose registration list holds this constraint, or null.
+	SimSpace *owner;
+
 	friend class SimSpace;
+	friend class Body;
 	// Converts the per-step bias coefficient for a step of dt seconds.
 	void apply_bias(double dt);
 };

@@ -22,7 +22,7 @@ public:
 
 	cpShape *chipmunk_shape() const { return cpshape; }
 	// The space this shape is registered with, or null.
-	SimSpace *get_space() const;
+	SimSpace *get_space() const { return owner; }
 
 	void set_collision_type(unsigned int type);
 	unsigned int get_collision_type() const;
@@ -56,6 +56,16 @@ public:
 protected:
 	cpShape *cpshape;
 	Body *body;
+
+	// Called by subclass constructors once cpshape exists.
+	void init_shape();
+
+private:
+	// The space whose registration list holds this shape, or null.
+	SimSpace *owner;
+
+	friend class SimSpace;
+	friend class Body;
 };
 
 class Circle : public Shape {
