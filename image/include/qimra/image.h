@@ -1,0 +1,50 @@
+// libqimra: loading and saving 32-bit images (PNG, JPEG, TGA, binary PPM,
+// Radiance RGBE).
+//
+// Pixels are 32-bit words 0xAARRGGBB (bytes B, G, R, A in memory on a
+// little-endian machine), row-major without padding, row 0 being the first
+// row stored in the file. Buffers returned by the loaders belong to the
+// caller, who releases them with free_image().
+#ifndef QIMRA_IMAGE_H
+#define QIMRA_IMAGE_H
+
+#include <cstdio>
+
+// Bit positions of the four 8-bit channels inside a pixel word.
+extern const int _qimra_rshift;  // 16
+extern const int _qimra_gshift;  // 8
+extern const int _qimra_bshift;  // 0
+extern const int _qimra_ashift;  // 24
+
+// Format codes for save_image().
+enum {
+    QIMRA_FMT_AUTO = 0,  // choose by the file name's suffix
+    QIMRA_FMT_PNG = 1,   // ".png"
+    QIMRA_FMT_JPEG = 2,  // ".jpg" (saving is not implemented)
+    QIMRA_FMT_TGA = 3,   // ".tga"
+    QIMRA_FMT_PPM = 4,   // ".ppm"
+    QIMRA_FMT_RGBE = 5   // ".rgbe" (saving is not implemented)
+};
+
+// Largest image any reader accepts, in pixels (width x height): 2^24, i.e.
+// 64 MiB of pixels, for example 4096 x 4096. Larger files are refused like
+// a failed allocation.
+constexpr long long QIMRA_MAX_PIXELS = 1LL << 24;
+
+// Loads the image in file `fname`, whatever its format (found by probing the
+// content). Returns a new pixel buffer and sets *xsz, *ysz, or returns null.
+void *load_image(const char *fname, int *xsz, int *ysz);
+
+// The same on a stream opened for binary reading and positioned at its start
+// (for example a memory stream); the stream is left open.
+void *load_image_stream(FILE *fp, int *xsz, int *ysz);
+
+// Saves xsz x ysz pixels to `fname` in format `fmt` (QIMRA_FMT_*); with
+// QIMRA_FMT_AUTO the format follows the file name's suffix (case-sensitive).
+// Returns 0 on success, -1 on failure.
+int save_image(const char *fname, void *pixels, int xsz, int ysz, unsigned int fmt);
+
+// Releases a buffer returned by load_image() or load_image_stream().
+void free_image(void *img);
+
+#endif

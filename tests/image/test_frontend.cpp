@@ -1,0 +1,224 @@
+// Front end: format table, probing on load, format choice on save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "image_impl.h"
+#include "image_test_util.h"
+
+using namespace qimra_test;
+
+TEST(ImageFrontEnd, ChannelShiftsGiveTheAarrggbbWord)
+{
+    EXPECT_EQ(_qimra_rshift, 16);
+    EXPECT_EQ(_qimra_gshift, 8);
+    EXPECT_EQ(_qimra_bshift, 0);
+    EXPECT_EQ(_qimra_ashift, 24);
+    EXPECT_EQ(qimra::pack_pixel(0x11, 0x22, 0x33, 0x44), 0x44112233u);
+}
+
+TEST(ImageFrontEnd, TablesListTheFiveCodecsInFormatCodeOrder)
+{
+    const char *suffixes[] = {"", ".png", ".jpg", ".tga", ".ppm", ".rgbe"};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_STREQ(qimra::suffix_list[i], suffixes[i]);
+    }
+    EXPECT_EQ(qimra::suffix_list[6], nullptr);
+    EXPECT_EQ(qimra::fmt_func[0].check, nullptr);
+    EXPECT_EQ(qimra::fmt_func[1].load, &qimra::load_png);
+    EXPECT_EQ(qimra::fmt_func[2].load, &qimra::load_jpeg);
+    EXPECT_EQ(qimra::fmt_func[3].load, &qimra::load_tga);
+    EXPECT_EQ(qimra::fmt_func[4].load, &qimra::load_ppm);
+    EXPECT_EQ(qimra::fmt_func[5].load, &qimra::load_rgbe);
+    EXPECT_EQ(qimra::fmt_func[6].check, nullptr);
+    EXPECT_EQ(qimra::fmt_func[6].load, nullptr);
+    EXPECT_EQ(qimra::fmt_func[6].save, nullptr);
+}
+
+TEST(ImageFrontEnd, MissingFileIsReportedAndGivesNull)
+{
+    Loaded r = load("qimra_no_such_dir/none.png");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.err, "Image loading error: could not open file qimra_no_such_dir/none.png\n");
+}
+
+TEST(ImageFrontEnd, UnknownContentGivesNullAndOnlyTheRgbeProbeMessage)
+{
+    struct Case {
+        const char *name;
+        std::string data;
+        std::string err;
+    };
+    const Case cases[] = {
+        // the RGBE probe starts one byte in and finds no FORMAT line before
+        // the end of the file
+        {"text", "hello\nworld\n", "RGBE read error: "},
+        {"blank_line", "x\n\nmore\n", "RGBE bad file format: no FORMAT specifier found\n"},
+        // a "P3" file: the PPM probe read two bytes, the header parser then
+        // sees the rest of the first line and the empty second one
+        {"p3", "P3\n\n1 1\n255\n1 2 3\n", "RGBE bad file format: no FORMAT specifier found\n"},
+    };
+    for (const Case &c : cases) {
+        Loaded r = load_bytes(std::string("unknown_") + c.name, c.data);
+        EXPECT_FALSE(r) << c.name;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": one line only: " << r.err;
+    }
+}
+
+TEST(ImageFrontEnd, EmptyFileIsNotAnImage)
+{
+    Loaded r = load_bytes("empty.bin", std::string());
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.err.rfind("RGBE read error: ", 0), 0u) << r.err;
+}
+
+TEST(ImageFrontEnd, FilesShorterThanAProbeReadAreNotAcceptedByIt)
+{
+    struct Case {
+        const char *name;
+        std::string data;
+        int (*check)(FILE *);
+    };
+    const Case cases[] = {
+        {"png7", std::string("\x89PNG\r\n\x1a", 7), qimra::check_png},
+        {"jpeg9", std::string("\xff\xd8\xff\xe0\0\x10JFI", 9), qimra::check_jpeg},
+        {"tga17", "TRUEVISION-XFILE.", qimra::check_tga},
+        {"ppm1", "P", qimra::check_ppm},
+    };
+    for (const Case &c : cases) {
+        MemFile f(c.data);
+        EXPECT_EQ(c.check(f.fp), 0) << c.name;
+    }
+    MemFile png(std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_NE(qimra::check_png(png.fp), 0);
+    MemFile jpeg(std::string("\xff\xd8\xff\xe0??JFIF", 10));
+    EXPECT_NE(qimra::check_jpeg(jpeg.fp), 0);
+    MemFile tga(std::string("TRUEVISION-XFILE.?", 18));
+    EXPECT_NE(qimra::check_tga(tga.fp), 0);
+    MemFile ppm("P6");
+    EXPECT_NE(qimra::check_ppm(ppm.fp), 0);
+}
+
+TEST(ImageFrontEnd, SaveChoosesTheFormatBySuffixOrCode)
+{
+    const std::vector<uint32_t> px = test_picture(3, 2);
+    struct Case {
+        const char *name;
+        unsigned fmt;
+        int result;
+        std::string err;  // %s stands for the path
+        bool created;
+    };
+    const Case cases[] = {
+        {"noext", 0, -1, "Image saving error: failed to infer filetype (unknown suffix in %s)\n", false},
+        {"caps.PNG", 0, -1, "Image saving error: failed to infer filetype (unknown suffix in %s)\n", false},
+        {"other.gif", 0, -1, "Image saving error: failed to infer filetype (unknown suffix in %s)\n", false},
+        {"bad_code.png", 6, -1, "Image saving error: error saving %s, invalid format specification\n", false},
+        {"huge_code.png", 0xffffffffu, -1, "Image saving error: error saving %s, invalid format specification\n",
+         false},
+        {"pic.rgbe", 0, -1, "", true},
+        {"pic.jpg", 0, -1, "saving jpeg files is not implemented yet\n", true},
+        {"as_jpeg.png", 2, -1, "saving jpeg files is not implemented yet\n", true},
+        {"pic.png", 0, 0, "", true},
+        {"pic.tga", 0, 0, "", true},
+        {"pic.ppm", 0, 0, "", true},
+        {"code1.bin", 1, 0, "", true},
+    };
+    for (const Case &c : cases) {
+        const std::string path = scratch(std::string("save_") + c.name);
+        std::remove(path.c_str());
+        Saved s = save(path, px, 3, 2, c.fmt);
+        std::string err = c.err;
+        size_t at = err.find("%s");
+        if (at != std::string::npos) {
+            err.replace(at, 2, path);
+        }
+        EXPECT_EQ(s.result, c.result) << c.name;
+        EXPECT_EQ(s.err, err) << c.name;
+        FILE *f = std::fopen(path.c_str(), "rb");
+        EXPECT_EQ(f != nullptr, c.created) << c.name;
+        if (f) {
+            std::fclose(f);
+        }
+        if (c.created && c.result != 0) {
+            EXPECT_TRUE(read_file(path).empty()) << c.name << ": refused saves leave the file empty";
+        }
+    }
+}
+
+TEST(ImageFrontEnd, SaveToUnopenablePathIsReported)
+{
+    const std::vector<uint32_t> px = test_picture(1, 1);
+    Saved s = save("qimra_no_such_dir/x.png", px, 1, 1, 0);
+    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.err, "Image saving error: could not open file qimra_no_such_dir/x.png for writing\n");
+}
+
+TEST(ImageFrontEnd, SavedFilesOfEveryWritableFormatLoadBackWithTheirFormat)
+{
+    const std::vector<uint32_t> px = test_picture(5, 4);
+    for (const char *suffix : {".png", ".tga", ".ppm"}) {
+        const std::string path = scratch(std::string("roundtrip") + suffix);
+        ASSERT_EQ(save(path, px, 5, 4, 0).result, 0) << suffix;
+        Loaded r = load(path);
+        ASSERT_TRUE(r) << suffix << r.err;
+        EXPECT_EQ(r.err, "") << suffix;
+        EXPECT_EQ(r.w, 5);
+        EXPECT_EQ(r.h, 4);
+        EXPECT_EQ(r.all(), px) << suffix;
+    }
+}
+
+TEST(ImageFrontEnd, LoadImageStreamReadsAnOpenStreamAndLeavesItOpen)
+{
+    const std::vector<uint32_t> px = test_picture(2, 2);
+    const std::string path = scratch("stream.ppm");
+    ASSERT_EQ(save(path, px, 2, 2, 0).result, 0);
+    MemFile f(read_file(path));
+    int w = 0, h = 0;
+    void *p = load_image_stream(f.fp, &w, &h);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(std::memcmp(p, px.data(), 16), 0);
+    free_image(p);
+    EXPECT_EQ(std::fseek(f.fp, 0, SEEK_SET), 0);  // still usable
+}
+
+TEST(ImageFrontEnd, WriterFailuresAreReportedAsMinusOne)
+{
+    // /dev/full accepts the open and fails every write with "no space".
+    FILE *probe = std::fopen("/dev/full", "wb");
+    if (!probe) {
+        GTEST_SKIP() << "/dev/full not available";
+    }
+    std::fclose(probe);
+    // noise, so that even the compressed PNG is larger than a stream buffer
+    std::vector<uint32_t> px(128 * 128);
+    uint32_t seed = 12345;
+    for (uint32_t &p : px) {
+        seed = seed * 1103515245u + 12345u;
+        p = seed | 0xff000000u;
+    }
+    struct Case {
+        unsigned fmt;
+        std::string err;
+    };
+    const Case cases[] = {
+        {1, "libpng error: Write Error\n"},
+        {3, "save_tga: failed to write to file\n"},
+        {4, "save_ppm: failed to write to file\n"},
+    };
+    for (const Case &c : cases) {
+        Saved s = save("/dev/full", px, 128, 128, c.fmt);
+        EXPECT_EQ(s.result, -1) << c.fmt;
+        EXPECT_EQ(s.err, c.err) << c.fmt;
+    }
+    // small images stay in the stream buffer until the end of the save
+    const std::vector<uint32_t> one = test_picture(1, 1);
+    for (unsigned fmt : {1u, 3u, 4u}) {
+        EXPECT_EQ(save("/dev/full", one, 1, 1, fmt).result, -1) << fmt;
+    }
+}
