@@ -1,6 +1,7 @@
-// The level editor: its entries in the screen-state table.
-#ifndef SCRAWLIX_EDITOR_H
-#define SCRAWLIX_EDITOR_H
+// Level editor (screen state 2): draw strokes, mark start and goal, preview
+// the ragdoll, load and save through the slot dialog.
+#ifndef SCRAWLIX_EDITOR_H_
+#define SCRAWLIX_EDITOR_H_
 
 bool editor_init();
 void editor_start();

@@ -1,6 +1,18 @@
-// The level slot dialog: its entries in the screen-state table.
-#ifndef SCRAWLIX_FILEDIALOG_H
-#define SCRAWLIX_FILEDIALOG_H
+// Level slot dialog (screen state 4): picks one of the eight level slots for
+// the editor to load from or save into.
+#ifndef SCRAWLIX_FILEDIALOG_H_
+#define SCRAWLIX_FILEDIALOG_H_
+
+enum FileDialogMode {
+	FDLG_LOAD = 0,
+	FDLG_SAVE = 1
+};
+
+void fdlg_set_mode(FileDialogMode fdlg_mode);
+FileDialogMode fdlg_get_mode();
+// "levels/level%d.lvl" of the slot chosen last, or null when the dialog was
+// never accepted (or left with Esc). Valid until the next call.
+const char *fdlg_get_fname();
 
 bool fdlg_init();
 void fdlg_start();

@@ -1,6 +1,6 @@
-// The game screen: its entries in the screen-state table.
-#ifndef SCRAWLIX_GAME_H
-#define SCRAWLIX_GAME_H
+// Game screen (screen state 3): one attempt at one level.
+#ifndef SCRAWLIX_GAME_H_
+#define SCRAWLIX_GAME_H_
 
 bool game_init();
 void game_start();
