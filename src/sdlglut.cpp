@@ -46,11 +46,12 @@ unsigned int prev;
 
 bool cleanup_registered;
 
-// Test seam: a clock that replaces SDL_GetTicks, and a hook run at the end of
-// the exit handler.
+// Test seam: a clock that replaces SDL_GetTicks, a hook run at the end of the
+// exit handler and one run when glutMainLoop has drawn its first frame.
 bool fake_clock_on;
 unsigned int fake_clock;
 void (*cleanup_hook)();
+void (*main_loop_hook)();
 
 bool format_warned;
 
@@ -448,6 +449,9 @@ void glutSwapBuffers()
 void glutMainLoop()
 {
     begin_loop();
+    if(main_loop_hook) {
+        main_loop_hook();
+    }
     for(;;) {
         loop_pass(true);
     }
@@ -529,6 +533,7 @@ bool sdlglut_test_open()
     fake_clock_on = true;
     fake_clock = 0;
     cleanup_hook = nullptr;
+    main_loop_hook = nullptr;
     return true;
 }
 
@@ -612,4 +617,9 @@ SDL_Surface *sdlglut_test_surface()
 void sdlglut_test_on_cleanup(void (*hook)())
 {
     cleanup_hook = hook;
+}
+
+void sdlglut_test_on_main_loop(void (*hook)())
+{
+    main_loop_hook = hook;
 }

@@ -45,7 +45,7 @@
 // all callbacks unregistered, queued events dropped, window size back to the
 // surface's size (the frame buffer too, if a test changed it), pointer at
 // (0, 0), no buttons or stick directions held, cursor 0 (the cross is drawn),
-// test clock at 0 ms, previous-pass time 0, no cleanup hook.
+// test clock at 0 ms, previous-pass time 0, no cleanup or main-loop hook.
 // The renderer's other state is not reset. False if no window could be made.
 bool sdlglut_test_open();
 
@@ -108,6 +108,13 @@ uint16_t sdlglut_test_screen_pixel(int x, int y);
 // Called at the end of the exit handler (after the renderer and SDL have been
 // shut down), e.g. to print a marker a death test can match.
 void sdlglut_test_on_cleanup(void (*hook)());
+
+// Called once by glutMainLoop after its reshape and first display, before
+// the first pass: lets a test look at a program that has started (and then
+// exit, or push events such as a quit for the loop to take). Opening the
+// window (glutCreateWindow) empties SDL's queue, so events pushed before a
+// start-up sequence are lost: push them here instead.
+void sdlglut_test_on_main_loop(void (*hook)());
 
 // The frame copy of glutSwapBuffers: src_w x src_h RGB565 pixels (rows src_w
 // apart) onto the top-left of surf, clipped to it. A 16-bit RGB565 surface

@@ -271,19 +271,42 @@ TEST_F(InputDeathTest, QuitEventExitsWithStatus0AfterCleanup)
         ::testing::ExitedWithCode(0), "cleanup ran");
 }
 
+void print_reshape(int w, int h)
+{
+    fprintf(stderr, "reshape %dx%d\n", w, h);
+}
+
+void print_display()
+{
+    fputs("display\n", stderr);
+}
+
+void loop_started()
+{
+    fputs("loop started\n", stderr);
+    sdlglut_test_push_key(SDLK_a, true);
+    sdlglut_test_push_quit();
+}
+
+// The real main loop after a start-up sequence of its own: reshape, one
+// frame, then passes until the quit event.
 TEST_F(InputDeathTest, MainLoopRunsUntilQuit)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            sdlglut_test_on_cleanup(report_cleanup);
+            glutInitWindowSize(320, 240);
+            glutInit(nullptr, nullptr);
+            glutCreateWindow("graphics test");
+            glutReshapeFunc(print_reshape);
+            glutDisplayFunc(print_display);
             glutKeyboardFunc(print_key);
-            sdlglut_test_push_key(SDLK_a, true);
-            sdlglut_test_push_quit();
+            sdlglut_test_on_cleanup(report_cleanup);
+            sdlglut_test_on_main_loop(loop_started);
             glutMainLoop();
             fputs("main loop returned\n", stderr);
         },
-        ::testing::ExitedWithCode(0), "key 97.*cleanup ran");
+        ::testing::ExitedWithCode(0), "^reshape 320x240\ndisplay\nloop started\nkey 97\ncleanup ran\n$");
 }
 
 }  // namespace
