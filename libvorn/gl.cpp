@@ -1,5 +1,4 @@
 // Context, frame buffer, clearing, the state word, errors and queries.
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +23,20 @@ void release_frame_buffer() {
     std::free(state.fb.depth_buffer);
     state.fb.color_buffer = nullptr;
     state.fb.depth_buffer = nullptr;
+}
+
+// Fills n elements with v: a short run element by element, then memcpy of the
+// filled part onto the rest, doubling each time (memcpy is the fastest store
+// loop the C library has, on the handheld as on the desktop).
+template <class T>
+void fill_buffer(T *buf, size_t n, T v) {
+    size_t filled = n < 64 ? n : 64;
+    for (size_t i = 0; i < filled; i++) buf[i] = v;
+    while (filled < n) {
+        size_t chunk = filled < n - filled ? filled : n - filled;
+        std::memcpy(buf + filled, buf, chunk * sizeof(T));
+        filled += chunk;
+    }
 }
 
 fixed clamp01(fixed v) { return v < 0 ? 0 : (v > fixed_one ? fixed_one : v); }
@@ -153,17 +166,11 @@ void glClear(GLbitfield what) {
 
     if (state.fb.x <= 0 || state.fb.y <= 0) return;
     size_t n = static_cast<size_t>(state.fb.x) * static_cast<size_t>(state.fb.y);
-    uint16_t *cb = (what & GL_COLOR_BUFFER_BIT) ? state.fb.color_buffer : nullptr;
-    uint32_t *db = (what & GL_DEPTH_BUFFER_BIT) ? state.fb.depth_buffer : nullptr;
-    if (cb && db) {
-        for (size_t i = 0; i < n; i++) {
-            cb[i] = pixel;
-            db[i] = depth;
-        }
-    } else if (cb) {
-        std::fill_n(cb, n, pixel);
-    } else if (db) {
-        std::fill_n(db, n, depth);
+    if ((what & GL_COLOR_BUFFER_BIT) && state.fb.color_buffer) {
+        fill_buffer(state.fb.color_buffer, n, pixel);
+    }
+    if ((what & GL_DEPTH_BUFFER_BIT) && state.fb.depth_buffer) {
+        fill_buffer(state.fb.depth_buffer, n, depth);
     }
 }
 

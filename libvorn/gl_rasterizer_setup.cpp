@@ -31,6 +31,8 @@ int gl_rasterizer_setup(frame_buffer *fbuf) {
     fb = fbuf;
     release_tables();
     if (!fbuf || fbuf->x <= 0 || fbuf->y <= 0 || !fbuf->color_buffer) return fbuf ? 0 : -1;
+    // Row offsets are ints: refuse sizes whose last offset would not fit.
+    if (static_cast<int64_t>(fbuf->x) * fbuf->y > INT32_MAX) return -1;
     size_t rows = static_cast<size_t>(fbuf->y);
     left_edge = static_cast<edge *>(std::calloc(rows, sizeof(edge)));
     right_edge = static_cast<edge *>(std::calloc(rows, sizeof(edge)));
