@@ -1,16 +1,47 @@
 // Library initialisation flag and the moment-of-inertia functions.
 #include <dromble/dromble.h>
 
+#include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "dromble_internal.h"
 
 bool dromble_was_initialized = false;
 
+namespace {
+
+// A Chipmunk built with its run-time checks prints a two-line banner on
+// standard output when the process's first space is made. Make that first
+// space here, with standard output sent to /dev/null, so the game's output
+// stays clean.
+void absorb_library_banner()
+{
+	std::fflush(stdout);
+	int saved = dup(STDOUT_FILENO);
+	int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	bool redirected = saved >= 0 && null_fd >= 0 && dup2(null_fd, STDOUT_FILENO) >= 0;
+	cpSpaceFree(cpSpaceNew());
+	if (redirected) {
+		std::fflush(stdout);
+		dup2(saved, STDOUT_FILENO);
+	}
+	if (null_fd >= 0)
+		close(null_fd);
+	if (saved >= 0)
+		close(saved);
+}
+
+} // namespace
+
 void dromble_init()
 {
-	if (!dromble_was_initialized)
+	if (!dromble_was_initialized) {
 		dromble_was_initialized = true;
+		absorb_library_banner();
+	}
 }
 
 float calc_moment_circle(float m, float r, const Vector2 &offs)

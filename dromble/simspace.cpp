@@ -35,6 +35,26 @@ template <class T> bool erase_first(std::vector<T *> &list, const T *obj)
 	return true;
 }
 
+bool is_segment(const cpShape *shape)
+{
+	const Shape *s = static_cast<const Shape *>(cpShapeGetUserData(shape));
+	return s != nullptr && dynamic_cast<const Segment *>(s) != nullptr;
+}
+
+// Segments never collide with segments (the contact pairs the game was built
+// on: strokes are segments, moving parts are polygons and circles).
+// Chipmunk 7 has segment-segment contacts, so they are ignored here.
+cpBool begin_func(cpArbiter *arb, cpSpace *space, cpDataPointer)
+{
+	cpShape *a, *b;
+	cpArbiterGetShapes(arb, &a, &b);
+	if (is_segment(a) && is_segment(b))
+		return cpFalse;
+	cpBool ra = cpArbiterCallWildcardBeginA(arb, space);
+	cpBool rb = cpArbiterCallWildcardBeginB(arb, space);
+	return ra && rb;
+}
+
 bool finite_bb(cpBB bb)
 {
 	return std::isfinite(bb.l) && std::isfinite(bb.b) && std::isfinite(bb.r) && std::isfinite(bb.t);
@@ -47,6 +67,7 @@ SimSpace::SimSpace() : space(nullptr), upd_interval(0.016f), prev_upd(0.0f), ste
 	dromble_init();
 	space = cpSpaceNew();
 	cpSpaceSetUserData(space, this);
+	cpSpaceAddDefaultCollisionHandler(space)->beginFunc = begin_func;
 	apply_step_length();
 }
 

@@ -102,6 +102,28 @@ TEST_F(World, GroupOneBoxLandsOnGroupZeroSegment)
 	EXPECT_NEAR(box.body->get_position().y, 0.11f, 0.01f);
 }
 
+TEST_F(World, SegmentsDoNotCollideWithSegments)
+{
+	// a rod on a falling body passes through the floor segment; a circle on
+	// the same kind of body lands on it
+	Body rod_body(1, 1), ball_body(1, 1);
+	rod_body.set_position(Vector2(-1, 0.5f));
+	ball_body.set_position(Vector2(1, 0.5f));
+	Segment rod(&rod_body, Vector2(-0.2f, 0), Vector2(0.2f, 0), 0.02f);
+	Circle ball(&ball_body, 0.1f, Vector2());
+	space.add_body(&rod_body);
+	space.add_body(&ball_body);
+	space.add_shape(&rod);
+	space.add_shape(&ball);
+	run(1.5f);
+	EXPECT_LT(rod_body.get_position().y, -0.5f);
+	EXPECT_NEAR(ball_body.get_position().y, 0.11f, 0.01f);
+	space.remove_shape(&rod);
+	space.remove_shape(&ball);
+	space.remove_body(&rod_body);
+	space.remove_body(&ball_body);
+}
+
 TEST_F(World, DisjointLayersDoNotCollide)
 {
 	BoxPart box(0.2f, 0.2f, 1.0f, Vector2(0, 0.5f));

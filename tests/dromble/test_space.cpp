@@ -246,3 +246,24 @@ TEST(SpaceOwnership, ClearingWithDeletersInAnyOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Under CTest each test runs in its own process, so this one makes the
+// process's first space.
+TEST(LibraryStart, StandardOutputStaysClean)
+{
+	::testing::internal::CaptureStdout();
+	{
+		SimSpace sp;
+		Body b(1, 1);
+		sp.add_body(&b);
+		sp.update(0.1f);
+		sp.remove_body(&b);
+	}
+	std::string out = ::testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out, "");
+	EXPECT_TRUE(dromble_was_initialized);
+}
+
+} // namespace

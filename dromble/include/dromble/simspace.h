@@ -31,7 +31,8 @@ public:
 	// iter >= 1; other values are ignored.
 	void set_iterations(int iter);
 	int get_iterations() const;
-	// Spatial hash with cells of size sz (and 1000 cells) for static and active shapes.
+	// Typical object size. Kept as a hint only: the library's bounding-box
+	// tree adapts to object sizes by itself.
 	void obj_size_hint(float sz);
 	// Contact overlap allowed before shapes are pushed apart (default 0.1).
 	// Applies to this space only; negative or non-finite values are ignored.
