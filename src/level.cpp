@@ -155,6 +155,7 @@ bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
 
 	double total_length = 0.0;
 	double total_cells = 0.0;
+	size_t total_segments = 0;
 	const double rad = Level::line_width * 0.5;
 
 	for(int32_t i = 0; i < nstrokes; i++) {
@@ -170,6 +171,12 @@ bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
 		StrokeRecord rec;
 		rec.color = color;
 		rec.colid = colid != 0;
+		if(rec.colid && npoints > 1) {
+			total_segments += (size_t)npoints - 1;
+			if(total_segments > (size_t)LevelLimits::max_segments) {
+				return false;
+			}
+		}
 		rec.first = img->points.size();
 		rec.count = (size_t)npoints;
 

@@ -21,23 +21,30 @@ class Body;
 struct LevelLimits {
 	// Largest file load reads; anything longer is refused unread.
 	static constexpr long max_file_bytes = 16L << 20;
-	// Stroke records in a file.
+	// Stroke records in a file (each is drawn as at least one quad).
 	static constexpr int max_strokes = 1 << 16;
-	// Points of all strokes together (one static segment each, at most).
+	// Points of all strokes together.
 	static constexpr int max_points = 1 << 20;
+	// Static segments made from the collidable strokes. Chipmunk's index
+	// gets slow as segments pile up (inserting 8192 identical segments
+	// takes ~0.7 s, 16384 ~3 s); 8192 is ~400 world units of collidable
+	// crayle, some 150 screen widths.
+	static constexpr int max_segments = 8192;
 	// Every point and marker coordinate is finite and within +-max_coord.
 	// Keeps positions, curve overshoot and stroke width well inside the
-	// +-32768 of the renderer's 16.16 fixed point, and the physics hash's
-	// cell indices far from overflowing (that would make Chipmunk loop).
+	// +-32768 of the renderer's 16.16 fixed point, and far from the
+	// coordinates where a spatial hash's int cell indices overflow (Chipmunk
+	// then loops forever).
 	static constexpr float max_coord = 16384.0f;
 	// Total length of all strokes: bounds the quads drawn per frame to about
 	// a million at the level's 16 quads per world unit.
 	static constexpr float max_total_length = 65536.0f;
-	// Cell size the screens give the physics hash (SimSpace::obj_size_hint).
+	// Cell size the screens ask the physics for (SimSpace::obj_size_hint).
 	static constexpr float hash_cell = 0.05f;
 	// Hash cells covered by the bounding boxes of all collidable segments
-	// together; inserting a segment costs time per cell it covers (a few
-	// nanoseconds each). A segment across the whole view covers ~2200.
+	// together: with a spatial hash, inserting a segment costs time per cell
+	// it covers (a few nanoseconds each), so a long diagonal would take
+	// minutes. A segment across the whole view covers ~2200 cells.
 	static constexpr double max_hash_cells = 16777216.0;
 };
 

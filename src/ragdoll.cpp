@@ -227,50 +227,56 @@ const Color &Ragdoll::get_color() const
 	return color;
 }
 
+void Ragdoll::get_part_stroke(BodyPart part, PolyLine *stroke) const
+{
+	const Box &box = boxes[part];
+	Vector2 pos = bodies[part]->get_position();
+	float angle = bodies[part]->get_angle();
+
+	Vector2 c[4];
+	for(int k = 0; k < 4; k++) {
+		c[k] = box.verts[k].rotated(angle) + pos;
+	}
+
+	float across = (box.verts[0] - box.verts[3]).length();
+	float along = (box.verts[0] - box.verts[1]).length();
+
+	Vector2 end0, end1;
+	float length, width;
+	if(across < along) {
+		end0 = midpoint(c[0], c[3]);
+		end1 = midpoint(c[1], c[2]);
+		length = along;
+		width = across;
+	} else {
+		end0 = midpoint(c[0], c[1]);
+		end1 = midpoint(c[2], c[3]);
+		length = across;
+		width = along;
+	}
+
+	if(length / width < 2.0f) {
+		// stubby parts: a closed loop through the edge midpoints, which the
+		// curve rounds into an oval
+		stroke->add_point(midpoint(c[0], c[1]), 0);
+		stroke->add_point(midpoint(c[1], c[2]), 0);
+		stroke->add_point(midpoint(c[2], c[3]), 0);
+		stroke->add_point(midpoint(c[3], c[0]), 0);
+		stroke->add_point(midpoint(c[0], c[1]), 0);
+		stroke->set_width(width * 0.5f);
+	} else {
+		stroke->add_point(end0, 0);
+		stroke->add_point(end1, 0);
+		stroke->set_width(width);
+	}
+	stroke->set_color(color);
+}
+
 void Ragdoll::draw() const
 {
 	for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
-		const Box &box = boxes[i];
-		Vector2 pos = bodies[i]->get_position();
-		float angle = bodies[i]->get_angle();
-
-		Vector2 c[4];
-		for(int k = 0; k < 4; k++) {
-			c[k] = box.verts[k].rotated(angle) + pos;
-		}
-
-		float across = (box.verts[0] - box.verts[3]).length();
-		float along = (box.verts[0] - box.verts[1]).length();
-
-		Vector2 end0, end1;
-		float length, width;
-		if(across < along) {
-			end0 = midpoint(c[0], c[3]);
-			end1 = midpoint(c[1], c[2]);
-			length = along;
-			width = across;
-		} else {
-			end0 = midpoint(c[0], c[1]);
-			end1 = midpoint(c[2], c[3]);
-			length = across;
-			width = along;
-		}
-
 		PolyLine stroke;
-		if(length / width < 2.0f) {
-			// stubby parts: a closed loop through the edge midpoints
-			stroke.add_point(midpoint(c[0], c[1]), 0);
-			stroke.add_point(midpoint(c[1], c[2]), 0);
-			stroke.add_point(midpoint(c[2], c[3]), 0);
-			stroke.add_point(midpoint(c[3], c[0]), 0);
-			stroke.add_point(midpoint(c[0], c[1]), 0);
-			stroke.set_width(width * 0.5f);
-		} else {
-			stroke.add_point(end0, 0);
-			stroke.add_point(end1, 0);
-			stroke.set_width(width);
-		}
-		stroke.set_color(color);
+		get_part_stroke((BodyPart)i, &stroke);
 		draw_crayle_line(&stroke, 200);
 	}
 }

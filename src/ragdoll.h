@@ -8,6 +8,7 @@
 #include <math/vector.h>
 
 class SimSpace;
+class PolyLine;
 class Body;
 class Shape;
 class Constraint;
@@ -79,7 +80,10 @@ public:
 	void set_color(const Color &col);
 	const Color &get_color() const;
 
-	// Limbs as crayle bars as wide as the part, torso and head as loops.
+	// The stroke draw() uses for a part at its body's current pose: limbs
+	// as straight bars as wide as the part, torso and head as closed loops.
+	void get_part_stroke(BodyPart part, PolyLine *stroke) const;
+	// Every part's stroke in the ragdoll's colour, 200 quads per unit.
 	void draw() const;
 	void draw_outline() const;
 

@@ -1,0 +1,150 @@
+#include "world_test_util.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <vorn/gl.h>
+
+namespace world_test {
+
+void make_gl_context()
+{
+	fglCreateContext();
+	glViewport(0, 0, 320, 240);
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	glOrtho(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	glClearColor(0, 0, 0, 1);
+	glClear(GL_COLOR_BUFFER_BIT);
+}
+
+uint16_t pixel_at(const Vector2 &p)
+{
+	int px = (int)((p.x + 4.0 / 3.0) / (8.0 / 3.0) * 320.0);
+	int py = (int)((1.0 - p.y) / 2.0 * 240.0);
+	return fglGetFrameBuffer()[py * 320 + px];
+}
+
+uint16_t rgb565(float r, float g, float b)
+{
+	int r8 = (int)(r * 255.0f), g8 = (int)(g * 255.0f), b8 = (int)(b * 255.0f);
+	return (uint16_t)(((r8 << 8) & 0xf800) | ((g8 << 3) & 0x7e0) | (b8 >> 3));
+}
+
+bool near565(uint16_t a, uint16_t b)
+{
+	const int shift[3] = {11, 5, 0}, mask[3] = {31, 63, 31};
+	for(int i = 0; i < 3; i++) {
+		int d = ((a >> shift[i]) & mask[i]) - ((b >> shift[i]) & mask[i]);
+		if(d < -1 || d > 1) {
+			return false;
+		}
+	}
+	return true;
+}
+
+ScratchDir::ScratchDir()
+{
+	char tmpl[] = "/tmp/scrawlix_world_XXXXXX";
+	const char *d = mkdtemp(tmpl);
+	dir = d ? d : "";
+}
+
+ScratchDir::~ScratchDir()
+{
+	if(dir.empty()) {
+		return;
+	}
+	std::string cmd = "chmod -R u+w '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
+	if(std::system(cmd.c_str()) != 0) {
+		std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+	}
+}
+
+std::vector<std::string> ScratchDir::entries() const
+{
+	std::vector<std::string> out;
+	DIR *d = opendir(dir.c_str());
+	if(!d) {
+		return out;
+	}
+	while(dirent *e = readdir(d)) {
+		if(std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) {
+			out.push_back(e->d_name);
+		}
+	}
+	closedir(d);
+	return out;
+}
+
+ChangeDir::ChangeDir(const std::string &dir)
+{
+	char buf[4096];
+	if(getcwd(buf, sizeof buf)) {
+		prev = buf;
+	}
+	if(chdir(dir.c_str()) != 0) {
+		std::fprintf(stderr, "could not enter %s\n", dir.c_str());
+	}
+}
+
+ChangeDir::~ChangeDir()
+{
+	if(!prev.empty() && chdir(prev.c_str()) != 0) {
+		std::fprintf(stderr, "could not return to %s\n", prev.c_str());
+	}
+}
+
+bool read_bytes(const std::string &fname, std::vector<unsigned char> *out)
+{
+	FILE *fp = std::fopen(fname.c_str(), "rb");
+	if(!fp) {
+		return false;
+	}
+	out->clear();
+	int c;
+	while((c = std::fgetc(fp)) != EOF) {
+		out->push_back((unsigned char)c);
+	}
+	std::fclose(fp);
+	return true;
+}
+
+bool write_bytes(const std::string &fname, const std::vector<unsigned char> &data)
+{
+	FILE *fp = std::fopen(fname.c_str(), "wb");
+	if(!fp) {
+		return false;
+	}
+	bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size();
+	return std::fclose(fp) == 0 && ok;
+}
+
+Bytes &Bytes::u32(uint32_t v)
+{
+	for(int i = 0; i < 4; i++) {
+		data.push_back((unsigned char)(v >> (8 * i)));
+	}
+	return *this;
+}
+
+Bytes &Bytes::i32(int32_t v)
+{
+	uint32_t u;
+	std::memcpy(&u, &v, 4);
+	return u32(u);
+}
+
+Bytes &Bytes::f32(float v)
+{
+	uint32_t u;
+	std::memcpy(&u, &v, 4);
+	return u32(u);
+}
+
+}	// namespace world_test
