@@ -19,7 +19,8 @@ namespace {
 
 unsigned int back_tex;
 ras_pixmap back_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
-ras_pixmap fb_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
+// Descriptor over the renderer's frame buffer; owns nothing.
+ras_pixmap fb_pix = {320, 240, RAS_FMT_16, nullptr, 2, 640};
 
 } // namespace
 
@@ -43,6 +44,8 @@ void draw_backdrop(float pan)
     // the window is open), so a resized buffer is never written past its end.
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
+    fb_pix.fmt = RAS_FMT_16;
+    fb_pix.bytes_per_pixel = 2;
     fb_pix.width = vp[2];
     fb_pix.height = vp[3];
     fb_pix.bytes_per_line = fb_pix.bytes_per_pixel * vp[2];
