@@ -60,22 +60,28 @@ void Constraint::apply_bias(double dt)
 
 void Constraint::set_bodies(Body *b1, Body *b2)
 {
-	bodies[0] = b1;
-	bodies[1] = b2;
-	if (cpcon == nullptr)
+	if (cpcon == nullptr) {
+		bodies[0] = b1;
+		bodies[1] = b2;
 		return;
+	}
 	// Chipmunk has no setter for a joint's bodies, and a joint in a space is
-	// linked into its bodies' lists: take it out, swap the bodies, put it back.
+	// linked into its bodies' lists: take it out, swap the bodies, put it
+	// back. A registered joint that lacks a body stays registered but out of
+	// the simulation until it has both.
 	cpSpace *sp = cpConstraintGetSpace(cpcon);
 	if (sp != nullptr) {
 		if (cpSpaceIsLocked(sp))
 			return;
 		cpSpaceRemoveConstraint(sp, cpcon);
 	}
+	bodies[0] = b1;
+	bodies[1] = b2;
 	cpcon->a = library_body(b1);
 	cpcon->b = library_body(b2);
-	if (sp != nullptr && cpcon->a != nullptr && cpcon->b != nullptr)
-		cpSpaceAddConstraint(sp, cpcon);
+	cpSpace *home = owner != nullptr ? owner->chipmunk_space() : sp;
+	if (home != nullptr && cpcon->a != nullptr && cpcon->b != nullptr && !cpSpaceIsLocked(home))
+		cpSpaceAddConstraint(home, cpcon);
 }
 
 Body *Constraint::get_body(int idx) const

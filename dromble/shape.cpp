@@ -42,6 +42,11 @@ void geometry_changed(cpShape *shape)
 		refresh_cache(shape);
 }
 
+bool finite_bb(cpBB bb)
+{
+	return std::isfinite(bb.l) && std::isfinite(bb.b) && std::isfinite(bb.r) && std::isfinite(bb.t);
+}
+
 std::vector<cpVect> widen(const Vector2 *varr, int num_verts)
 {
 	std::vector<cpVect> verts;
@@ -162,12 +167,23 @@ float Shape::get_friction() const
 
 void Shape::add_to_body(Body *b)
 {
-	// The library cannot re-attach a shape that is in a space.
-	if (owner != nullptr || cpShapeGetSpace(cpshape) != nullptr)
-		return;
+	// The library cannot change the body of a shape that is in a space: take
+	// it out, swap the body, put it back. A registered shape without a body
+	// stays registered but out of the simulation until it is attached again.
+	cpSpace *sp = cpShapeGetSpace(cpshape);
+	if (sp != nullptr) {
+		if (cpSpaceIsLocked(sp))
+			return;
+		cpSpaceRemoveShape(sp, cpshape);
+	}
 	body = b;
 	cpShapeSetBody(cpshape, library_body(b));
-	refresh_cache(cpshape);
+	cpSpace *home = owner != nullptr ? owner->chipmunk_space() : sp;
+	if (home != nullptr && b != nullptr && !cpSpaceIsLocked(home) &&
+	    finite_bb(cpShapeCacheBB(cpshape)))
+		cpSpaceAddShape(home, cpshape);
+	else
+		refresh_cache(cpshape);
 }
 
 void Shape::remove_from_body()

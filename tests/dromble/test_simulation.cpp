@@ -328,9 +328,17 @@ TEST_F(World, MisuseIsRefusedInsteadOfAborting)
 	PivotJoint nobody(Vector2(1, 1));
 	EXPECT_FALSE(space.add_constraint(&nobody));
 	EXPECT_FALSE(space.add_body(nullptr));
-	// a shape in a space is not re-attached
+	// a registered shape detached from its body stays registered, out of the
+	// simulation, until it is attached again
+	cpSpace *cs = space.chipmunk_space();
 	box.shape->remove_from_body();
+	EXPECT_EQ(box.shape->get_body(), nullptr);
+	EXPECT_TRUE(space.has_shape(box.shape));
+	EXPECT_FALSE(cpSpaceContainsShape(cs, box.shape->chipmunk_shape()));
+	run(0.1f);
+	box.shape->add_to_body(box.body);
 	EXPECT_EQ(box.shape->get_body(), box.body);
+	EXPECT_TRUE(cpSpaceContainsShape(cs, box.shape->chipmunk_shape()));
 	// non-finite geometry stays out of the library's index
 	Segment bad(&ground, Vector2(NAN, 0), Vector2(1, 0), 0.01f);
 	EXPECT_FALSE(space.add_static_shape(&bad));
@@ -348,13 +356,44 @@ TEST_F(World, MisuseIsRefusedInsteadOfAborting)
 	run(0.2f);
 	// changing the bodies of a registered joint keeps it registered
 	nobody.set_bodies(&other, box.body);
-	EXPECT_TRUE(cpSpaceContainsConstraint(space.chipmunk_space(), nobody.chipmunk_constraint()));
+	EXPECT_TRUE(cpSpaceContainsConstraint(cs, nobody.chipmunk_constraint()));
+	run(0.2f);
+	nobody.set_bodies(nullptr, box.body);
+	EXPECT_TRUE(space.has_constraint(&nobody));
+	EXPECT_FALSE(cpSpaceContainsConstraint(cs, nobody.chipmunk_constraint()));
+	run(0.2f);
+	nobody.set_bodies(box.body, &other);
+	EXPECT_TRUE(cpSpaceContainsConstraint(cs, nobody.chipmunk_constraint()));
+	EXPECT_EQ(cpConstraintGetBodyA(nobody.chipmunk_constraint()), box.body->chipmunk_body());
 	run(0.2f);
 	EXPECT_TRUE(space.remove_constraint(&nobody));
 	space.remove_shape(box.shape);
 	space.remove_body(box.body);
 	delete box.shape;
 	delete box.body;
+}
+
+TEST_F(World, CorrectionRatesArePerStep)
+{
+	// the share of joint and contact error corrected per step is the same
+	// whatever the step length
+	const float intervals[] = {0.016f, 0.02f, 0.05f};
+	for (float dt : intervals) {
+		space.set_update_interval(dt);
+		Body a(1, 1), b(1, 1);
+		PivotJoint pj(&a, &b, Vector2());
+		pj.set_bias_coef(0.2f);
+		space.add_constraint(&pj);
+		double per_second = cpConstraintGetErrorBias(pj.chipmunk_constraint());
+		EXPECT_NEAR(1.0 - std::pow(per_second, static_cast<double>(dt)), 0.2, 1e-6) << dt;
+		double contact = cpSpaceGetCollisionBias(space.chipmunk_space());
+		EXPECT_NEAR(1.0 - std::pow(contact, static_cast<double>(dt)), 0.1, 1e-6) << dt;
+		// a later change of the step length converts the registered joints again
+		space.set_update_interval(2 * dt);
+		per_second = cpConstraintGetErrorBias(pj.chipmunk_constraint());
+		EXPECT_NEAR(1.0 - std::pow(per_second, 2.0 * dt), 0.2, 1e-6) << dt;
+		space.remove_constraint(&pj);
+	}
 }
 
 TEST_F(World, DestroyingRegisteredObjectsUnregistersThem)

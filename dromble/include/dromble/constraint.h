@@ -21,7 +21,9 @@ public:
 	// The space this constraint is registered with, or null.
 	SimSpace *get_space() const { return owner; }
 
-	// Both bodies are needed before the constraint can be added to a space.
+	// Both bodies are needed before the constraint can be added to a space. A
+	// registered constraint stays registered; while it lacks a body it takes
+	// no part in the simulation.
 	void set_bodies(Body *b1, Body *b2);
 	// idx 0 or 1: that body; any other index: null.
 	Body *get_body(int idx) const;

@@ -44,8 +44,9 @@ public:
 	void set_friction(float f);
 	float get_friction() const;
 
-	// Attaches the shape to body (null detaches). A shape registered with a space
-	// is not re-attached or detached: the call is ignored while registered.
+	// Attaches the shape to body (null detaches). A registered shape stays
+	// registered; while it has no body it takes no part in the simulation or
+	// in find_shapes.
 	void add_to_body(Body *body);
 	void remove_from_body();
 	Body *get_body() const { return body; }
