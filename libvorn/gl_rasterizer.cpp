@@ -176,8 +176,41 @@ inline void step(span_values &sv) {
 }
 
 // Untextured translucent flat colour: the source half of the blend is the same
-// for every pixel.
+// for every pixel, so each output channel depends only on the same channel of
+// the destination. Short spans compute it; long ones look it up in tables of
+// the packed result per destination channel value, built once per polygon.
+struct flat_alpha_tables {
+    bool built = false;
+    uint16_t r[32], g[64], b[32];
+};
+flat_alpha_tables fa_tables;
+
+void build_flat_alpha(const poly_consts &pc) {
+    const int a = pc.ca, ia = 255 - a;
+    for (int i = 0; i < 32; i++) {
+        const int d = i << 3;
+        fa_tables.r[i] = static_cast<uint16_t>((((pc.cr * a + d * ia) >> 8) << 8) & 0xF800);
+        fa_tables.b[i] = static_cast<uint16_t>(((pc.cb * a + d * ia) >> 8) >> 3);
+    }
+    for (int i = 0; i < 64; i++) {
+        const int d = i << 2;
+        fa_tables.g[i] = static_cast<uint16_t>((((pc.cg * a + d * ia) >> 8) << 3) & 0x07E0);
+    }
+    fa_tables.built = true;
+}
+
+constexpr int FLAT_ALPHA_TABLE_SPAN = 48;  // shorter spans do not pay for the tables
+
 void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n) {
+    if (n >= FLAT_ALPHA_TABLE_SPAN) {
+        if (!fa_tables.built) build_flat_alpha(pc);
+        const uint16_t *tr = fa_tables.r, *tg = fa_tables.g, *tb = fa_tables.b;
+        for (int i = 0; i < n; i++) {
+            const unsigned p = col[i];
+            col[i] = static_cast<uint16_t>(tr[p >> 11] | tg[(p >> 5) & 63] | tb[p & 31]);
+        }
+        return;
+    }
     uint32_t a = static_cast<uint32_t>(pc.ca), ia = 255u - a;
     uint32_t srb = (static_cast<uint32_t>(pc.cr) | (static_cast<uint32_t>(pc.cb) << 16)) * a;
     uint32_t sg = static_cast<uint32_t>(pc.cg) * a;
@@ -189,9 +222,22 @@ void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n) {
     }
 }
 
+// Constant depth for a whole span.
+void fill_depth(uint32_t *dep, int n, uint32_t value) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        dep[i] = value;
+        dep[i + 1] = value;
+        dep[i + 2] = value;
+        dep[i + 3] = value;
+    }
+    for (; i < n; i++) dep[i] = value;
+}
+
 // Fills n pixels from col (and depth from dep) with the span starting at sv.
 template <bool GOUR, bool TEX, int BLEND, int ZM>
-void span_loop(const poly_consts &pc, span_values sv, uint16_t *col, uint32_t *dep, int n) {
+void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *dep, int n) {
+    span_values sv = start;
     if (ZM == ZM_CONST) {
         if (!GOUR && !TEX) {
             if (BLEND == BLEND_NONE) {
@@ -224,7 +270,7 @@ void span_loop(const poly_consts &pc, span_values sv, uint16_t *col, uint32_t *d
     }
 }
 
-typedef void (*span_fn)(const poly_consts &, span_values, uint16_t *, uint32_t *, int);
+typedef void (*span_fn)(const poly_consts &, const span_values &, uint16_t *, uint32_t *, int);
 
 template <bool GOUR, bool TEX, int BLEND>
 span_fn pick_z(int zm) {
@@ -364,6 +410,7 @@ void gl_draw_polygon(vertex *points, int count) {
     pc.cb = chan8(p0.b);
     pc.ca = chan8(p0.a);
     pc.sfac = state.src_blend;
+    fa_tables.built = false;
     pc.dfac = state.dst_blend;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
         pc.tpix = t->pixels;
@@ -453,7 +500,7 @@ void gl_draw_polygon(vertex *points, int count) {
         }
         const size_t off = static_cast<size_t>(scanline_offset[row]) + static_cast<size_t>(x0);
         fill(pc, sv, colour + off, depth + off, x1 - x0);
-        if (!zpix && dwrite) std::fill_n(depth + off, x1 - x0, depth_const);
+        if (!zpix && dwrite) fill_depth(depth + off, x1 - x0, depth_const);
     }
 }
 

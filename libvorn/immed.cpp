@@ -112,7 +112,8 @@ void glVertex3x(GLfixed x, GLfixed y, GLfixed z) {
     V.z = clip.z;
     V.w = clip.w;
     if (state.prim == GL_POINTS && clip.z < 0) return;
-    if (clip.w != 0) {
+    // Division by w = 1.0 (every affine projection) changes nothing: skip it.
+    if (clip.w != 0 && clip.w != fixed_one) {
         V.x = fixed_div(clip.x, clip.w);
         V.y = fixed_div(clip.y, clip.w);
         V.z = fixed_div(clip.z, clip.w);
