@@ -373,6 +373,54 @@ TEST_F(World, MisuseIsRefusedInsteadOfAborting)
 	delete box.body;
 }
 
+TEST_F(World, ShapesFoundByAQueryCanBeRemovedAfterIt)
+{
+	std::vector<BoxPart> boxes;
+	for (int i = 0; i < 3; i++) {
+		boxes.emplace_back(0.2f, 0.2f, 1.0f, Vector2(0.05f * i, 1));
+		add_part(boxes.back());
+	}
+	run(0.02f);
+	int n = 0;
+	Shape **found = space.find_shapes(Vector2(0.05f, 1), &n);
+	ASSERT_EQ(n, 3);
+	std::vector<Shape *> hits(found, found + n);
+	for (Shape *s : hits)
+		EXPECT_TRUE(space.remove_shape(s));
+	EXPECT_EQ(space.get_active_shape_count(), 0);
+	EXPECT_EQ(space.find_shapes(Vector2(0.05f, 1), &n), nullptr);
+	run(0.1f);
+	space.clear_bodies(delete_body);
+	for (Shape *s : hits)
+		delete s;
+}
+
+TEST_F(World, ImmovableBodiesInsideASpace)
+{
+	// a registered static body, and a body made immovable and movable again
+	Body pillar(INFINITY, INFINITY);
+	pillar.set_position(Vector2(0, 0.5f));
+	Circle top(&pillar, 0.1f, Vector2());
+	EXPECT_TRUE(space.add_body(&pillar));
+	EXPECT_TRUE(space.add_shape(&top));
+	BoxPart box(0.2f, 0.2f, 1.0f, Vector2(0.5f, 1));
+	add_part(box);
+	run(0.2f);
+	box.body->set_mass(INFINITY);
+	Vector2 held = box.body->get_position();
+	run(0.5f);
+	EXPECT_EQ(box.body->get_position(), held);
+	EXPECT_EQ(pillar.get_position(), Vector2(0, 0.5f));
+	box.body->set_mass(1);
+	box.body->set_inertia(calc_moment_polygon(1, box_corners(0.2f, 0.2f).data(), 4, Vector2()));
+	run(1.0f);
+	EXPECT_NEAR(box.body->get_position().y, 0.11f, 0.01f);
+	space.remove_shape(&top);
+	space.remove_body(&pillar);
+	space.clear_shapes(delete_shape);
+	space.clear_bodies(delete_body);
+}
+
 TEST_F(World, CorrectionRatesArePerStep)
 {
 	// the share of joint and contact error corrected per step is the same
