@@ -337,6 +337,46 @@ void resume()
 
 }	// namespace
 
+Level *editor_level()
+{
+	return level;
+}
+
+SimSpace *editor_space()
+{
+	return space;
+}
+
+float editor_pan()
+{
+	return pan;
+}
+
+int editor_color()
+{
+	return cur_col;
+}
+
+bool editor_collidable()
+{
+	return collidable_crayle;
+}
+
+bool editor_help_shown()
+{
+	return show_help;
+}
+
+bool editor_placing_start()
+{
+	return setting_start;
+}
+
+bool editor_placing_end()
+{
+	return setting_end;
+}
+
 bool editor_init()
 {
 	if(!space) {

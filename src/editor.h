@@ -7,4 +7,17 @@ bool editor_init();
 void editor_start();
 void editor_stop();
 
+class Level;
+class SimSpace;
+
+// Inspection, for tests and benchmarks.
+Level *editor_level();
+SimSpace *editor_space();
+float editor_pan();
+int editor_color();
+bool editor_collidable();
+bool editor_help_shown();
+bool editor_placing_start();
+bool editor_placing_end();
+
 #endif

@@ -194,6 +194,21 @@ const char *fdlg_get_fname()
 	return fname;
 }
 
+int fdlg_selected()
+{
+	return sel;
+}
+
+bool fdlg_slot_used(int i)
+{
+	return i >= 0 && i < num_slots && slot[i].used;
+}
+
+unsigned int fdlg_slot_texture(int i)
+{
+	return i >= 0 && i < num_slots ? slot[i].shot_tex : 0;
+}
+
 bool fdlg_init()
 {
 	return true;

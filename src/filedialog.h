@@ -14,6 +14,12 @@ FileDialogMode fdlg_get_mode();
 // never accepted (or left with Esc). Valid until the next call.
 const char *fdlg_get_fname();
 
+// Inspection, for tests and benchmarks: the selected slot (-1 after Esc),
+// and what the last scan found in slot i.
+int fdlg_selected();
+bool fdlg_slot_used(int i);
+unsigned int fdlg_slot_texture(int i);
+
 bool fdlg_init();
 void fdlg_start();
 void fdlg_stop();

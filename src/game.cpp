@@ -91,12 +91,8 @@ void draw_text(unsigned int t)
 	set_text_pos(0.01f, 0.04f);
 	print_string(get_player_name());
 
-	unsigned int sec = t / 1000;
-	unsigned int min = sec / 60;
-	float fsec = (float)(sec - min * 60) + (float)((double)(t - sec * 1000) * 0.001);
-
 	char buf[64];
-	snprintf(buf, sizeof buf, "%dm %.1fs", (int)min, (double)fsec);
+	game_time_text(t, buf);
 	set_text_pos(0.4f, 0.04f);
 	print_string(buf);
 }
@@ -200,6 +196,34 @@ void skeyb_up(int key, int, int)
 }
 
 }	// namespace
+
+void game_time_text(unsigned int t, char *buf)
+{
+	unsigned int sec = t / 1000;
+	unsigned int min = sec / 60;
+	float fsec = (float)(sec - min * 60) + (float)((double)(t - sec * 1000) * 0.001);
+	snprintf(buf, 64, "%dm %.1fs", (int)min, (double)fsec);
+}
+
+Level *game_level()
+{
+	return level;
+}
+
+SimSpace *game_space()
+{
+	return space;
+}
+
+bool game_walking()
+{
+	return ragdoll_moving;
+}
+
+bool game_goal_reached()
+{
+	return reached_goal;
+}
 
 bool game_init()
 {

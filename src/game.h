@@ -6,4 +6,18 @@ bool game_init();
 void game_start();
 void game_stop();
 
+class Level;
+class SimSpace;
+
+// The top line's time text for t milliseconds ("%dm %.1fs"); buf holds at
+// least 64 characters.
+void game_time_text(unsigned int t, char *buf);
+
+// Inspection, for tests and benchmarks: the level and space of the running
+// attempt (null while the game screen is not current).
+Level *game_level();
+SimSpace *game_space();
+bool game_walking();
+bool game_goal_reached();
+
 #endif

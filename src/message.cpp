@@ -62,6 +62,8 @@ float message_alpha_at(unsigned int now)
 
 unsigned int message_start() { return msg_start; }
 
+const char *message_text() { return msgtext; }
+
 void draw_msg_at(unsigned int now)
 {
     float t;

@@ -25,4 +25,7 @@ float message_alpha_at(unsigned int now);
 // Posting time of the current message (0 before the first).
 unsigned int message_start();
 
+// Text of the current message (null before the first), for tests.
+const char *message_text();
+
 #endif
