@@ -72,8 +72,9 @@ void vertex_st(float x, float y) {
     glVertex3x(fixed_from_float(x), fixed_from_float(y), 0);
 }
 
-// (a) 40 strokes, each a chain of 15 quads about 5 pixels wide along a curve,
-// drawn like the stroke renderer: grain texture, alpha blending, alpha 1.
+// (a) 40 strokes of one world unit, each a chain of 15 quads about 5 pixels
+// wide along a gentle curve (two columns of 20, not overlapping), drawn like the
+// stroke renderer: grain texture, alpha blending, alpha 1.
 void scene_strokes() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, setup().grain);
@@ -81,8 +82,8 @@ void scene_strokes() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float rad = 2.5f / 120.0f;  // half width: 2.5 pixels
     for (int s = 0; s < 40; s++) {
-        const float cx = -1.2f + 2.4f * static_cast<float>(s % 8) / 7.0f;
-        const float cy = -0.8f + 1.6f * static_cast<float>(s / 8) / 4.0f;
+        const float cx = s < 20 ? -0.7f : 0.6f;
+        const float cy = -0.9f + 1.8f * static_cast<float>(s % 20) / 19.0f;
         const float phase = static_cast<float>(s) * 0.7f;
         glBegin(GL_QUADS);
         glColor4x(fixed_from_float(0.3f + 0.1f * static_cast<float>(s % 7)), fixed_from_float(0.9f),
@@ -91,8 +92,8 @@ void scene_strokes() {
         auto point = [&](int i, float &x, float &y, float &nx, float &ny) {
             const float t = static_cast<float>(i) / n;
             x = cx - 0.5f + t;
-            y = cy + 0.15f * std::sin(phase + 6.0f * t);
-            const float dx = 1.0f, dy = 0.9f * std::cos(phase + 6.0f * t);
+            y = cy + 0.02f * std::sin(phase + 6.0f * t);
+            const float dx = 1.0f, dy = 0.12f * std::cos(phase + 6.0f * t);
             const float len = std::sqrt(dx * dx + dy * dy);
             nx = -dy / len;
             ny = dx / len;

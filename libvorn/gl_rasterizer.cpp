@@ -67,6 +67,9 @@ const uint32_t no_image_texel = 0xFFFFFFFFu;
 // ---------------------------------------------------------------------------
 
 enum BlendMode { BLEND_NONE, BLEND_ALPHA, BLEND_ANY };
+// Texture addressing: none, shifts (power-of-two sides up to 2^14), or the
+// general fixed_mul form.
+enum TexMode { TEX_OFF, TEX_SHIFT, TEX_MUL };
 // Depth handling of a span loop: ZM_CONST for a constant z without depth test
 // (near-plane test and depth write are done per span), otherwise per pixel
 // with the depth test and/or depth write compiled in.
@@ -79,6 +82,8 @@ struct poly_consts {
     const uint32_t *tpix;
     uint32_t twm, thm;  // (width << 16) >> 8 and (height << 16) >> 8: fixed_mul factors
     int txmask, tymask, txpow;
+    // TEX_SHIFT: texel column = (u >> tsx) & tmx, row = (v >> tsy) & tmy
+    int tsx, tsy, tmx, tmy;
     // blend factors for BLEND_ANY
     unsigned sfac, dfac;
 };
@@ -94,6 +99,29 @@ inline uint32_t sample(const poly_consts &pc, fixed u, fixed v) {
     size_t idx = static_cast<size_t>(tx & pc.txmask) +
                  (static_cast<size_t>(ty & pc.tymask) << pc.txpow);
     return pc.tpix[idx];
+}
+
+// The same texel for a power-of-two side 2^p (p <= 14): the bits that
+// fixed_mul(2^p << 16, u) >> 16 keeps are bits 16 - p .. 15 of u, of which the
+// lowest p - 8 (when p > 8) are zero because fixed_mul drops the low 8 bits of u.
+inline uint32_t sample_shift(const poly_consts &pc, fixed u, fixed v) {
+    const uint32_t tx = (static_cast<uint32_t>(u) >> pc.tsx) & static_cast<uint32_t>(pc.tmx);
+    const uint32_t ty = (static_cast<uint32_t>(v) >> pc.tsy) & static_cast<uint32_t>(pc.tmy);
+    return pc.tpix[tx + (ty << pc.txpow)];
+}
+
+// Shift and mask of sample_shift for a side of 2^p texels.
+void shift_addressing(int p, int &shift, int &mask) {
+    shift = 16 - p;
+    mask = (1 << p) - 1;
+    if (p > 8) mask &= ~((1 << (p - 8)) - 1);
+}
+
+// log2 of a power of two from 1 to 2^14, else -1.
+int small_pow2(int n) {
+    for (int p = 0; p <= 14; p++)
+        if (n == (1 << p)) return p;
+    return -1;
 }
 
 // 8-bit weight of one blend factor for one channel.
@@ -114,7 +142,7 @@ inline int blend_weight(unsigned f, int src, int dst, int src_a) {
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // Colour of one fragment with the destination pixel dst (read only when blending).
-template <bool GOUR, bool TEX, int BLEND>
+template <bool GOUR, int TEX, int BLEND>
 inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16_t *dst) {
     int r8, g8, b8, a8 = 0;
     if (GOUR) {
@@ -129,7 +157,7 @@ inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16
         a8 = pc.ca;
     }
     if (TEX) {
-        uint32_t t = sample(pc, sv.u, sv.v);
+        const uint32_t t = TEX == TEX_SHIFT ? sample_shift(pc, sv.u, sv.v) : sample(pc, sv.u, sv.v);
         r8 = (r8 * static_cast<int>((t >> 16) & 0xFF)) >> 8;
         g8 = (g8 * static_cast<int>((t >> 8) & 0xFF)) >> 8;
         b8 = (b8 * static_cast<int>(t & 0xFF)) >> 8;
@@ -161,7 +189,7 @@ inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16
     return pack565(orr, og, ob);
 }
 
-template <bool GOUR, bool TEX>
+template <bool GOUR, int TEX>
 inline void step(span_values &sv) {
     if (TEX) {
         sv.u = wadd(sv.u, sv.du);
@@ -235,7 +263,7 @@ void fill_depth(uint32_t *dep, int n, uint32_t value) {
 }
 
 // Fills n pixels from col (and depth from dep) with the span starting at sv.
-template <bool GOUR, bool TEX, int BLEND, int ZM>
+template <bool GOUR, int TEX, int BLEND, int ZM>
 void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *dep, int n) {
     span_values sv = start;
     if (ZM == ZM_CONST) {
@@ -272,7 +300,7 @@ void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, u
 
 typedef void (*span_fn)(const poly_consts &, const span_values &, uint16_t *, uint32_t *, int);
 
-template <bool GOUR, bool TEX, int BLEND>
+template <bool GOUR, int TEX, int BLEND>
 span_fn pick_z(int zm) {
     switch (zm) {
     case ZM_CONST: return span_loop<GOUR, TEX, BLEND, ZM_CONST>;
@@ -283,7 +311,7 @@ span_fn pick_z(int zm) {
     }
 }
 
-template <bool GOUR, bool TEX>
+template <bool GOUR, int TEX>
 span_fn pick_blend(int blend, int zm) {
     switch (blend) {
     case BLEND_NONE: return pick_z<GOUR, TEX, BLEND_NONE>(zm);
@@ -292,9 +320,17 @@ span_fn pick_blend(int blend, int zm) {
     }
 }
 
-span_fn pick_span(bool gour, bool tex, int blend, int zm) {
-    if (gour) return tex ? pick_blend<true, true>(blend, zm) : pick_blend<true, false>(blend, zm);
-    return tex ? pick_blend<false, true>(blend, zm) : pick_blend<false, false>(blend, zm);
+template <bool GOUR>
+span_fn pick_tex(int tex, int blend, int zm) {
+    switch (tex) {
+    case TEX_OFF: return pick_blend<GOUR, TEX_OFF>(blend, zm);
+    case TEX_SHIFT: return pick_blend<GOUR, TEX_SHIFT>(blend, zm);
+    default: return pick_blend<GOUR, TEX_MUL>(blend, zm);
+    }
+}
+
+span_fn pick_span(bool gour, int tex, int blend, int zm) {
+    return gour ? pick_tex<true>(tex, blend, zm) : pick_tex<false>(tex, blend, zm);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +448,15 @@ void gl_draw_polygon(vertex *points, int count) {
     pc.sfac = state.src_blend;
     fa_tables.built = false;
     pc.dfac = state.dst_blend;
+    int tex_mode = t ? TEX_MUL : TEX_OFF;
+    pc.tsx = pc.tsy = pc.tmx = pc.tmy = 0;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
+        const int px = small_pow2(t->x), py = small_pow2(t->y);
+        if (px >= 0 && py >= 0 && t->xpow == px && t->xmask == t->x - 1 && t->ymask == t->y - 1) {
+            tex_mode = TEX_SHIFT;
+            shift_addressing(px, pc.tsx, pc.tmx);
+            shift_addressing(py, pc.tsy, pc.tmy);
+        }
         pc.tpix = t->pixels;
         pc.twm = static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(t->x) << 16) >> 8);
         pc.thm = static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(t->y) << 16) >> 8);
@@ -435,7 +479,7 @@ void gl_draw_polygon(vertex *points, int count) {
     const bool zpix = dtest || z_varies;
     int zm = ZM_CONST;
     if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
-    const span_fn fill = pick_span(gour, t != nullptr, blend, zm);
+    const span_fn fill = pick_span(gour, tex_mode, blend, zm);
 
     // Constant depth: the near-plane test decides for the whole polygon.
     const fixed zc = p0.z;
