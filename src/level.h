@@ -36,9 +36,9 @@ struct LevelLimits {
 	// coordinates where a spatial hash's int cell indices overflow (Chipmunk
 	// then loops forever).
 	static constexpr float max_coord = 16384.0f;
-	// Total length of all strokes: bounds the quads drawn per frame to about
-	// a million at the level's 16 quads per world unit.
-	static constexpr float max_total_length = 65536.0f;
+	// Total length of all strokes (some 3000 screen widths): bounds the
+	// quads drawn per frame to about 131000 at the level's 16 per world unit.
+	static constexpr float max_total_length = 8192.0f;
 	// Cell size the screens ask the physics for (SimSpace::obj_size_hint).
 	static constexpr float hash_cell = 0.05f;
 	// Hash cells covered by the bounding boxes of all collidable segments

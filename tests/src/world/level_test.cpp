@@ -490,8 +490,8 @@ TEST_F(HostileLevel, ValuesThatBreakPhysicsOrDrawingAreRefused)
 		{"huge diagonal", one_stroke({Vector2(-16000, -16000), Vector2(16000, 16000)})},
 		// within the cell budget one by one, far beyond it together
 		{"many big segments", many_segments(200, Vector2(0, 0), Vector2(100, 100))},
-		// not collidable, but would mean ~1e8 quads to draw every frame
-		{"very long strokes", many_segments(400, Vector2(-16000, 0), Vector2(16000, 0), false)},
+		// not collidable, but 9000 units would mean 144000 quads every frame
+		{"very long strokes", many_segments(3, Vector2(-1500, 0), Vector2(1500, 0), false)},
 	};
 	for(Case &c : cases) {
 		expect_refused(c.file.data, c.what);

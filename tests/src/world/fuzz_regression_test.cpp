@@ -1,0 +1,73 @@
+// Every seed and every past finding of the fuzz_level target, run through the
+// same steps as the fuzzer (load with a space, save and reload, draw, drop
+// the ragdoll, step).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include "crayle.h"
+#include "level_exercise.h"
+#include "ragdoll.h"
+#include "world_test_util.h"
+
+using namespace world_test;
+
+namespace {
+
+std::vector<std::string> files_in(const std::string &dir)
+{
+	std::vector<std::string> out;
+	DIR *d = opendir(dir.c_str());
+	if(!d) {
+		return out;
+	}
+	while(dirent *e = readdir(d)) {
+		if(e->d_name[0] != '.') {
+			out.push_back(dir + "/" + e->d_name);
+		}
+	}
+	closedir(d);
+	std::sort(out.begin(), out.end());
+	return out;
+}
+
+void run_all(const std::string &dir, int *accepted, int *total)
+{
+	ScratchDir scratch;
+	crayle_reset();
+	make_gl_context();
+	Ragdoll rag;
+	*accepted = *total = 0;
+	for(const std::string &fname : files_in(dir)) {
+		std::vector<unsigned char> data;
+		ASSERT_TRUE(read_bytes(fname, &data)) << fname;
+		bool loaded = false;
+		EXPECT_EQ(level_exercise::run(data.data(), data.size(), scratch.file("in.lvl"),
+				scratch.file("out.lvl"), &rag, &loaded), "") << fname;
+		*accepted += loaded;
+		++*total;
+	}
+	crayle_reset();
+}
+
+}	// namespace
+
+TEST(FuzzLevel, SeedsAreAcceptedAndSurviveEveryStep)
+{
+	int accepted, total;
+	run_all(std::string(SCRAWLIX_SOURCE_DIR) + "/fuzz/seeds/fuzz_level", &accepted, &total);
+	EXPECT_GT(total, 0);
+	EXPECT_EQ(accepted, total);	// made by the game's own save
+}
+
+TEST(FuzzLevel, PastFindingsStayFixed)
+{
+	int accepted, total;
+	run_all(std::string(SCRAWLIX_SOURCE_DIR) + "/fuzz/regressions/fuzz_level", &accepted, &total);
+	RecordProperty("findings", total);
+}
