@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,45 @@ TEST_F(TextTest, MissingFontFileFails)
     testing::internal::CaptureStderr();
     EXPECT_EQ(create_font(not_font.c_str(), 30), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "failed to load font: " + not_font + "\n");
+}
+
+// A bitmap font renders one-bit glyphs, which the atlas does not take: each
+// such glyph is reported and left invisible, with its metrics kept.
+TEST(TextFonts, OneBitGlyphsAreReportedAndKeepTheirMetrics)
+{
+    use_frame_buffer(320, 240);
+    const char *bdf =
+        "STARTFONT 2.1\n"
+        "FONT -scrawlix-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+        "SIZE 8 75 75\n"
+        "FONTBOUNDINGBOX 8 8 0 0\n"
+        "STARTPROPERTIES 3\n"
+        "PIXEL_SIZE 8\n"
+        "FONT_ASCENT 8\n"
+        "FONT_DESCENT 0\n"
+        "ENDPROPERTIES\n"
+        "CHARS 2\n"
+        "STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+        "00\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+        "18\n24\n42\n7E\n42\n42\n42\n00\nENDCHAR\n"
+        "ENDFONT\n";
+    {
+        std::ofstream out("one_bit.bdf");
+        out << bdf;
+    }
+    testing::internal::CaptureStderr();
+    const unsigned int id = create_font("one_bit.bdf", 8);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(id, 0u) << err;
+    EXPECT_NE(err.find("blit_font_glyph: unsupported pixel mode: 1\n"), std::string::npos) << err;
+
+    EXPECT_FLOAT_EQ(get_text_width("A"), 8.0f / 320.0f / 3.0f);
+    set_text_color(1, 1, 1, 1);
+    set_text_pos(0.2f, 0.5f);
+    EXPECT_GT(print_string("AAAA"), 0.0f);
+    for (uint16_t p : frame(320, 240)) ASSERT_EQ(p, 0);
+    delete_font(id);
 }
 
 TEST(TextFonts, IdsRunDownFrom127AndThe128thFails)
