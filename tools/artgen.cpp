@@ -292,12 +292,12 @@ Image make_chalk(int size)
             float patch = fbm(u, v, 8.0f, 3, 107U, true);                        // pressure
             float speck = white(x, y, 109U);
             float g = 0.45f * fine + 0.25f * streak + 0.30f * speck;
-            float thr = 0.40f + 0.12f * (patch - 0.5f);
-            float cover = smoothstep(thr - 0.06f, thr + 0.08f, g);
+            float thr = 0.43f + 0.14f * (patch - 0.5f);
+            float cover = smoothstep(thr - 0.07f, thr + 0.09f, g);
             // Dense chalk is nearly opaque; the thin film between the grains
             // stays translucent so the board shows through.
-            float alpha = 35.0f + (175.0f + 45.0f * speck) * cover;
-            if (speck < 0.02f) alpha *= 0.3f; // a few sharp holes
+            float alpha = 30.0f + (165.0f + 60.0f * speck) * cover;
+            if (speck < 0.03f) alpha *= 0.3f; // a few sharp holes
             float bright = 215.0f + 40.0f * fine;
             uint8_t *p = img.at(x, y);
             p[0] = to_byte(bright);
