@@ -1,0 +1,425 @@
+// Game screen: levels chosen through the slot dialog, the drop, walking, the
+// goal and the failures, all through the real screens and injected keys.
+#include "screens_fixture.h"
+
+#include <cmath>
+
+#include <dromble/dromble.h>
+
+#include "editor.h"
+#include "filedialog.h"
+#include "game.h"
+#include "level.h"
+#include "message.h"
+#include "parts.h"
+#include "ragdoll.h"
+#include "scrawlix.h"
+#include "sdlglut.h"
+#include "sdlglut_testing.h"
+
+namespace {
+
+class GameTest : public ScreensTest {
+protected:
+	// Makes the slot dialog choose slot k (through the editor's load key),
+	// then goes back to the menu.
+	void choose_slot(int k)
+	{
+		switch_state(2);
+		key('l');
+		ASSERT_EQ(parts_test_current(), 4);
+		for(int i = 0; i < k; i++) {
+			key(SDLK_DOWN);
+		}
+		key(SDLK_RETURN);
+		ASSERT_EQ(parts_test_current(), 2) << message();
+		key(SDLK_ESCAPE);
+		ASSERT_EQ(parts_test_current(), 0);
+	}
+
+	// Leaves the dialog with Esc, so no slot is chosen.
+	void choose_no_slot()
+	{
+		switch_state(2);
+		key('l');
+		key(SDLK_ESCAPE);
+		key(SDLK_ESCAPE);
+		ASSERT_EQ(fdlg_get_fname(), nullptr);
+	}
+
+	// "start game" from the menu; the level clock starts now.
+	void start_game()
+	{
+		switch_state(0);
+		for(int i = 0; i < 4; i++) {
+			key(SDLK_UP);
+		}
+		key(SDLK_RETURN);
+		ASSERT_EQ(parts_test_current(), 3);
+		t0 = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+	}
+
+	// Runs passes until the level time reaches ms.
+	void run_until(unsigned int ms)
+	{
+		while((unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0 < ms) {
+			pass(20);
+		}
+	}
+
+	static Vector2 torso() { return rag->get_body(BP_TORSO)->get_position(); }
+	static bool rag_in_game_space()
+	{
+		return game_space() && game_space()->has_body(rag->get_body(BP_TORSO));
+	}
+
+	// A flat collidable floor at height y from x0 to x1.
+	static void floor(LevelBytes &lb, float x0, float x1, float y)
+	{
+		std::vector<Vector2> pts;
+		for(float x = x0; x < x1; x += 0.1f) {
+			pts.push_back(Vector2(x, y));
+		}
+		pts.push_back(Vector2(x1, y));
+		lb.stroke(1, true, pts);
+	}
+
+	// Floor at -0.5 over a wide stretch, start at x = 0, goal far right.
+	static LevelBytes walk_level()
+	{
+		LevelBytes lb;
+		lb.i32(1);
+		floor(lb, -1.3f, 4.0f, -0.5f);
+		lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
+		return lb;
+	}
+
+	// A ledge at 0 up to x = 0.3, then ground at -0.8.
+	static LevelBytes ledge_level()
+	{
+		LevelBytes lb;
+		lb.i32(2);
+		floor(lb, -1.3f, 0.3f, 0.0f);
+		floor(lb, 0.3f, 4.0f, -0.8f);
+		lb.markers(true, true, Vector2(-0.5f, 0.1f), Vector2(3.5f, -0.7f));
+		return lb;
+	}
+
+	// The goal straight below the start: the ragdoll falls onto it.
+	static LevelBytes goal_level()
+	{
+		LevelBytes lb;
+		lb.i32(1);
+		floor(lb, -1.3f, 1.3f, -0.5f);
+		lb.markers(true, true, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f));
+		return lb;
+	}
+
+	unsigned int t0 = 0;
+};
+
+TEST_F(GameTest, TimeText)
+{
+	struct Case {
+		unsigned int t;
+		const char *text;
+	};
+	const Case cases[] = {
+		{0, "0m 0.0s"}, {65432, "1m 5.4s"}, {600000, "10m 0.0s"}, {59999, "0m 60.0s"}, {999, "0m 1.0s"},
+		{4294967295u, "71582m 47.3s"},
+	};
+	for(const Case &c : cases) {
+		char buf[64];
+		game_time_text(c.t, buf);
+		EXPECT_STREQ(buf, c.text) << c.t;
+	}
+}
+
+TEST_F(GameTest, FreshSpaceWithTheGameSettingsAtEveryStart)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	SimSpace *sp = game_space();
+	ASSERT_NE(sp, nullptr);
+	EXPECT_EQ(sp->get_gravity(), Vector2(0, -3));
+	EXPECT_EQ(sp->get_iterations(), 20);
+	EXPECT_FLOAT_EQ(sp->get_update_interval(), 0.02f);
+	EXPECT_FLOAT_EQ(sp->get_collision_slop(), 0.001f);
+	EXPECT_EQ(game_level()->get_line_count(), 1);
+	EXPECT_GT(game_level()->get_segment_count(), 50);
+	EXPECT_TRUE(rag_in_game_space());
+	EXPECT_EQ(message(), "Go!");
+	EXPECT_EQ(sdlglut_test_cursor(), GLUT_CURSOR_NONE);
+	// Dropped from the top of the view above the start.
+	EXPECT_FLOAT_EQ(torso().x, 0);
+	EXPECT_FLOAT_EQ(torso().y, 1);
+	key(SDLK_ESCAPE);
+	EXPECT_EQ(parts_test_current(), 0);
+	EXPECT_EQ(game_space(), nullptr);
+	EXPECT_EQ(game_level(), nullptr);
+	// The editor's space: its own settings.
+	EXPECT_EQ(editor_space()->get_gravity(), Vector2(0, -5));
+	EXPECT_FLOAT_EQ(editor_space()->get_collision_slop(), 0.001f);
+	EXPECT_EQ(editor_space()->get_iterations(), 20);
+}
+
+TEST_F(GameTest, RagdollLandsAndWalksAlongTheGround)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	run_until(3000);
+	Vector2 landed = torso();
+	EXPECT_LT(landed.y, 0.0f);
+	EXPECT_GT(landed.y, -0.5f);
+
+	// Right: the ragdoll leaves the simulation and slides along the floor.
+	key_down(SDLK_RIGHT);
+	EXPECT_TRUE(game_walking());
+	EXPECT_FALSE(rag_in_game_space());
+	run_until(5000);
+	EXPECT_NEAR(torso().y, -0.5f + 0.32f, 1e-5);
+	EXPECT_NEAR(torso().x, landed.x + 0.5f, 0.03f);
+	key_up(SDLK_RIGHT);
+	EXPECT_FALSE(game_walking());
+	EXPECT_TRUE(rag_in_game_space());
+	float x = torso().x;
+
+	// Left, through the GP2X stick.
+	run_until(5500);
+	ASSERT_TRUE(sdlglut_test_push_joy_button(2, true));
+	pass();
+	EXPECT_TRUE(game_walking());
+	run_until(7500);
+	ASSERT_TRUE(sdlglut_test_push_joy_button(2, false));
+	pass();
+	EXPECT_LT(torso().x, x - 0.4f);
+
+	// Both keys: -dx then +dx, the ragdoll keeps its x.
+	key_down(SDLK_LEFT);
+	key_down(SDLK_RIGHT);
+	float both = torso().x;
+	run_until(8500);
+	EXPECT_NEAR(torso().x, both, 1e-4);
+	key_up(SDLK_LEFT);
+	EXPECT_FALSE(game_walking());
+	EXPECT_TRUE(rag_in_game_space());
+	key_up(SDLK_RIGHT);
+}
+
+TEST_F(GameTest, WalkKeysWaitASecondAfterTheStart)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	run_until(500);
+	key_down(SDLK_RIGHT);
+	EXPECT_FALSE(game_walking());
+	// Holding it on does nothing: there is no repeat.
+	run_until(1500);
+	EXPECT_FALSE(game_walking());
+	key_up(SDLK_RIGHT);
+	key_down(SDLK_RIGHT);
+	EXPECT_TRUE(game_walking());
+	key_up(SDLK_RIGHT);
+}
+
+TEST_F(GameTest, WalkingOffALedgeHandsTheRagdollBackAndHoldsWalkingOff)
+{
+	ASSERT_TRUE(write_file("levels/level4.lvl", ledge_level().b));
+	choose_slot(4);
+	start_game();
+	run_until(2500);
+	ASSERT_GT(torso().y, -0.3f) << "landed on the ledge";
+	ASSERT_LT(torso().x, 0.2f);
+	key_down(SDLK_RIGHT);
+	ASSERT_TRUE(game_walking());
+	unsigned int fell = 0;
+	while(game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 10000) {
+		pass(20);
+		fell = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0;
+	}
+	ASSERT_FALSE(game_walking());
+	EXPECT_TRUE(rag_in_game_space());
+	EXPECT_GT(torso().x, 0.3f);
+	key_up(SDLK_RIGHT);
+	// Within a second of the fall the walk keys are ignored.
+	run_until(fell + 500);
+	key_down(SDLK_RIGHT);
+	EXPECT_FALSE(game_walking());
+	key_up(SDLK_RIGHT);
+	run_until(fell + 1100);
+	key_down(SDLK_LEFT);
+	EXPECT_TRUE(game_walking());
+	key_up(SDLK_LEFT);
+
+	// A late fall does not hold off walking at the start of the next level.
+	key(SDLK_ESCAPE);
+	start_game();
+	run_until(1100);
+	key_down(SDLK_RIGHT);
+	EXPECT_TRUE(game_walking());
+	key_up(SDLK_RIGHT);
+}
+
+TEST_F(GameTest, ReachingTheGoalFreezesEverythingAndReturnsToTheMenu)
+{
+	ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
+	choose_slot(6);
+	start_game();
+	unsigned int reached = 0;
+	while(!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 5000) {
+		pass(20);
+		reached = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0;
+	}
+	ASSERT_TRUE(game_goal_reached());
+	EXPECT_EQ(message(), "well done!");
+	pass();
+	Vector2 frozen = torso();
+	// The clock in the top line stops: the band stays the same.
+	std::vector<uint16_t> band;
+	for(int y = 0; y < 14; y++) {
+		for(int x = 0; x < 320; x++) {
+			band.push_back(sdlglut_test_screen_pixel(x, y));
+		}
+	}
+	// A walk key still takes the ragdoll out, but nothing moves.
+	key_down(SDLK_RIGHT);
+	run_until(reached + 3000);
+	EXPECT_EQ(torso(), frozen);
+	std::vector<uint16_t> later;
+	for(int y = 0; y < 14; y++) {
+		for(int x = 0; x < 320; x++) {
+			later.push_back(sdlglut_test_screen_pixel(x, y));
+		}
+	}
+	EXPECT_EQ(band, later);
+	key_up(SDLK_RIGHT);
+	run_until(reached + 3900);
+	EXPECT_EQ(parts_test_current(), 3);
+	run_until(reached + 4100);
+	EXPECT_EQ(parts_test_current(), 0);
+	EXPECT_EQ(game_space(), nullptr);
+}
+
+TEST_F(GameTest, TheClockRunsWhilePlaying)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	run_until(1000);
+	pass();
+	std::vector<uint16_t> a, b;
+	for(int y = 0; y < 14; y++) {
+		for(int x = 100; x < 320; x++) {
+			a.push_back(sdlglut_test_screen_pixel(x, y));
+		}
+	}
+	run_until(2000);
+	pass();
+	for(int y = 0; y < 14; y++) {
+		for(int x = 100; x < 320; x++) {
+			b.push_back(sdlglut_test_screen_pixel(x, y));
+		}
+	}
+	EXPECT_NE(a, b);
+}
+
+TEST_F(GameTest, WithoutAChosenSlotTheGamePlaysSlotZero)
+{
+	choose_no_slot();
+	ASSERT_TRUE(write_file("levels/level0.lvl", walk_level().b));
+	start_game();
+	EXPECT_EQ(message(), "Go!");
+	EXPECT_GT(game_level()->get_segment_count(), 50);
+}
+
+TEST_F(GameTest, AMissingLevelStaysOnScreenAndOnlyEscLeaves)
+{
+	choose_no_slot();
+	// The ragdoll left where the goal test of an empty level would pass.
+	rag->reset();
+	start_game();
+	EXPECT_EQ(message(), "failed to load level!");
+	EXPECT_FALSE(rag_in_game_space());
+	run_until(1500);
+	key_down(SDLK_RIGHT);
+	EXPECT_FALSE(game_walking());
+	run_until(6000);
+	key_up(SDLK_RIGHT);
+	EXPECT_FALSE(game_goal_reached());
+	EXPECT_EQ(message(), "failed to load level!");
+	EXPECT_EQ(parts_test_current(), 3);
+	EXPECT_FALSE(rag_in_game_space());
+	joy(14);	// GP2X X: Esc
+	EXPECT_EQ(parts_test_current(), 0);
+}
+
+TEST_F(GameTest, ACorruptLevelFailsToLoad)
+{
+	ASSERT_TRUE(write_file("levels/level5.lvl", walk_level().b));
+	choose_slot(5);
+	std::vector<unsigned char> b = walk_level().b;
+	b[0] = 0xff;	// stroke count -1 ... 0x7fffffff
+	b[3] = 0x7f;
+	ASSERT_TRUE(write_file("levels/level5.lvl", b));
+	start_game();
+	EXPECT_EQ(message(), "failed to load level!");
+	key(SDLK_ESCAPE);
+	EXPECT_EQ(parts_test_current(), 0);
+}
+
+TEST_F(GameTest, EscWhileWalkingAndReleasingInTheMenuIsHarmless)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	run_until(1500);
+	key_down(SDLK_LEFT);
+	ASSERT_TRUE(game_walking());
+	key(SDLK_ESCAPE);
+	EXPECT_EQ(parts_test_current(), 0);
+	EXPECT_FALSE(game_walking());
+	key_up(SDLK_LEFT);
+	EXPECT_EQ(parts_test_current(), 0);
+	// And a new game starts cleanly.
+	start_game();
+	EXPECT_TRUE(rag_in_game_space());
+	EXPECT_FALSE(game_walking());
+}
+
+// The whole way: draw in the editor, save into slot index 3, play it.
+TEST_F(GameTest, EditorLevelSavedIntoSlotFourIsPlayedToTheGoal)
+{
+	enter_clean_editor();
+	// A floor across the view, the start and the goal on it side by side.
+	std::vector<Px> pts;
+	for(int x = 10; x <= 310; x += 20) {
+		pts.push_back({x, 200});
+	}
+	drag(pts);
+	key(SDLK_HOME);
+	click(160, 100);
+	key(SDLK_END);
+	click(165, 100);
+	ASSERT_TRUE(editor_level()->is_end_set());
+	save_to_slot(3);
+	EXPECT_TRUE(file_exists("levels/level3.lvl"));
+	EXPECT_TRUE(file_exists("levels/level3.lvl.png"));
+	key(SDLK_ESCAPE);
+	ASSERT_EQ(parts_test_current(), 0);
+
+	start_game();
+	EXPECT_EQ(message(), "Go!");
+	EXPECT_EQ(game_level()->get_segment_count(), 15);
+	while(!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 5000) {
+		pass(20);
+	}
+	ASSERT_TRUE(game_goal_reached());
+	EXPECT_EQ(message(), "well done!");
+	run_for(4100);
+	EXPECT_EQ(parts_test_current(), 0);
+}
+
+}  // namespace
