@@ -20,7 +20,10 @@ std::string scratch_dir()
 
 std::string scratch(const std::string &name)
 {
-    return scratch_dir() + "/" + name;
+    // Named after the running test too: CTest runs tests in parallel.
+    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string prefix = t ? std::string(t->test_suite_name()) + "_" + t->name() + "_" : "";
+    return scratch_dir() + "/" + prefix + name;
 }
 
 void write_file(const std::string &path, const Bytes &data)

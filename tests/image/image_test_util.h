@@ -19,7 +19,7 @@ using Bytes = std::vector<unsigned char>;
 
 // Folder for generated files, created on first use.
 std::string scratch_dir();
-// scratch_dir() + "/" + name.
+// A path in scratch_dir() for `name`, private to the running test.
 std::string scratch(const std::string &name);
 
 void write_file(const std::string &path, const Bytes &data);
