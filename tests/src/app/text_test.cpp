@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -370,6 +371,60 @@ TEST(TextGeometry, AtSizeThreeAGlyphQuadCoversExactlyItsBitmap)
         EXPECT_EQ(maxx - minx + 1, w);
         EXPECT_EQ(maxy - miny + 1, h);
         EXPECT_EQ(lit, w * h);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    set_text_size(1);
+    delete_font(id);
+}
+
+} // namespace
+
+namespace {
+
+// With a 320 x 240 viewport the pen at (0.5, 0.5) is the screen centre and
+// glyphs stand on the pen's baseline, pixel row 120: a glyph's quad ends
+// (h - bearing y) * k below it, k being the size factor. (Opaque atlas
+// again, to see the quads.)
+TEST(TextGeometry, BaselineSitsAtThePenAtTheScreenCentre)
+{
+    use_frame_buffer(320, 240);
+    unsigned int id = create_font(font_file.c_str(), 30);
+    ASSERT_NE(id, 0u);
+    std::vector<uint32_t> white(256 * 512, 0xFFFFFFFFu);
+    glBindTexture(GL_TEXTURE_2D, get_font_texture());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 256, 512, 0, GL_BGRA, GL_UNSIGNED_BYTE, white.data());
+    set_text_color(1, 1, 1, 1);
+
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, font_file.c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 30, 0);
+
+    for (char c : std::string(".H\\g")) {
+        FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT);
+        const double below = static_cast<double>(face->glyph->metrics.height / 64 - face->glyph->metrics.horiBearingY / 64);
+        const double right = static_cast<double>(face->glyph->metrics.horiBearingX / 64);
+        for (float size : {1.0f, 3.0f}) {
+            SCOPED_TRACE(std::string(1, c) + " at size " + std::to_string(size));
+            const double k = size / 3.0;
+            set_text_size(size);
+            glClear(GL_COLOR_BUFFER_BIT);
+            set_text_pos(0.5f, 0.5f);
+            print_string(std::string(1, c).c_str());
+            const std::vector<uint16_t> f = frame(320, 240);
+            int minx = 320, maxy = -1;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x)
+                    if (f[static_cast<size_t>(y) * 320 + x]) {
+                        minx = std::min(minx, x);
+                        maxy = std::max(maxy, y);
+                    }
+            // Rows and columns are taken from the rounded edges.
+            EXPECT_EQ(maxy, static_cast<int>(std::floor(120.0 + below * k + 0.5)) - 1);
+            EXPECT_NEAR(minx, 160.0 + right * k, 1.0);
+        }
     }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
