@@ -305,7 +305,7 @@ TEST(TextFonts, IdsRunDownFrom127AndThe128thFails)
 TEST(TextFonts, OversizedFontsStayInsideTheAtlas)
 {
     use_frame_buffer(320, 240);
-    for (int size : {1, 90, 300}) {
+    for (int size : {-5, 0, 1, 90, 300, 700}) {
         SCOPED_TRACE(size);
         unsigned int id = create_font(font_file.c_str(), size);
         ASSERT_NE(id, 0u);
