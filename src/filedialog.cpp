@@ -58,6 +58,16 @@ void find_files()
 	sel = 0;
 }
 
+// Distance between two slot rows (screen fractions): twelve text lines, but
+// never so much that the four rows of a column do not fit on the screen
+// (a font with a large line advance would push the lower slots off it).
+double row_step()
+{
+	const double max_step = 0.22;
+	double step = (double)get_line_advance() * 12.0;
+	return step < max_step ? step : max_step;
+}
+
 void draw_shot(int idx, float x, float y)
 {
 	float wx = (float)((double)aspect * (2.0 * x - 1.0));
@@ -129,7 +139,7 @@ void disp()
 			x = 0.75f;
 			y = 0.15f;
 		} else {
-			y = (float)((double)y + (double)get_line_advance() * 12.0);
+			y = (float)((double)y + row_step());
 		}
 	}
 
