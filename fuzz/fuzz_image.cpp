@@ -21,13 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int w = -1, h = -1;
     void *pixels = load_image_stream(fp, &w, &h);
     if (pixels) {
-        // Touch every pixel so that a short buffer shows up under ASan.
+        // Touch both ends of the buffer, so that a short one shows up under
+        // ASan (walking all of a large image would slow the fuzzer down).
         const uint32_t *p = static_cast<const uint32_t *>(pixels);
-        uint32_t acc = 0;
-        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; i++) {
-            acc ^= p[i];
-        }
-        volatile uint32_t sink = acc;
+        const size_t n = size_t(w) * size_t(h);
+        volatile uint32_t sink = p[0] ^ p[n - 1];
         (void)sink;
         free_image(pixels);
     }
