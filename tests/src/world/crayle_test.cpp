@@ -38,20 +38,12 @@ protected:
 	}
 
 	// An 8x8 image of one pixel word (alpha included) in data/<name>. The
-	// image library finds formats by content, and its PNG writer drops
-	// alpha, so this is a 32-bit TGA under the PNG name.
+	// PNG writer drops alpha, so this is a TGA under the PNG name.
 	void write_texture(const char *name, uint32_t pixel)
 	{
-		Bytes b;
-		const unsigned char hdr[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
-		b.data.assign(hdr, hdr + 18);
-		for(int i = 0; i < 64; i++) {
-			b.u32(pixel);	// bytes B, G, R, A
-		}
-		b.u32(0).u32(0);
-		const char sig[] = "TRUEVISION-XFILE.";
-		b.data.insert(b.data.end(), sig, sig + 18);
-		ASSERT_TRUE(write_bytes(dir.file(name), b.data));
+		static uint32_t word;
+		word = pixel;
+		ASSERT_TRUE(write_tga(dir.file(name), 8, 8, [](int) { return word; }));
 	}
 
 	void draw_red_bar()

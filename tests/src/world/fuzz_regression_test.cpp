@@ -42,6 +42,13 @@ void run_all(const std::string &dir, int *accepted, int *total)
 	crayle_reset();
 	make_gl_context();
 	Ragdoll rag;
+	// textured, blended strokes as in the game
+	ASSERT_TRUE(write_grain_textures(scratch.path()));
+	{
+		ChangeDir cd(scratch.path());
+		rag.draw();
+	}
+	ASSERT_NE(crayle_texture(), 0u);
 	*accepted = *total = 0;
 	for(const std::string &fname : files_in(dir)) {
 		std::vector<unsigned char> data;

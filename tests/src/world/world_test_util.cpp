@@ -100,6 +100,31 @@ ChangeDir::~ChangeDir()
 	}
 }
 
+bool write_tga(const std::string &fname, int w, int h, uint32_t (*pixel)(int i))
+{
+	Bytes b;
+	const unsigned char hdr[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		(unsigned char)w, (unsigned char)(w >> 8), (unsigned char)h, (unsigned char)(h >> 8), 32, 0x28};
+	b.data.assign(hdr, hdr + 18);
+	for(int i = 0; i < w * h; i++) {
+		b.u32(pixel(i));	// bytes B, G, R, A
+	}
+	b.u32(0).u32(0);
+	const char sig[] = "TRUEVISION-XFILE.";
+	b.data.insert(b.data.end(), sig, sig + 18);
+	return write_bytes(fname, b.data);
+}
+
+bool write_grain_textures(const std::string &dir)
+{
+	if(std::system(("mkdir -p '" + dir + "/data'").c_str()) != 0) {
+		return false;
+	}
+	auto grain = [](int i) { return ((uint32_t)(i * 37) & 0xff) << 24 | 0xffffff; };
+	return write_tga(dir + "/data/crayle.png", 16, 16, grain) &&
+		write_tga(dir + "/data/falloff3.png", 16, 16, grain);
+}
+
 bool read_bytes(const std::string &fname, std::vector<unsigned char> *out)
 {
 	FILE *fp = std::fopen(fname.c_str(), "rb");

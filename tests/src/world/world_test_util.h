@@ -44,6 +44,12 @@ private:
 	std::string prev;
 };
 
+// A w x h 32-bit TGA (with alpha) whose pixel i is pixel(i); the image
+// library finds the format by content, whatever the file's name.
+bool write_tga(const std::string &fname, int w, int h, uint32_t (*pixel)(int i));
+// data/crayle.png and data/falloff3.png in dir: a grain of varying alpha.
+bool write_grain_textures(const std::string &dir);
+
 bool read_bytes(const std::string &fname, std::vector<unsigned char> *out);
 bool write_bytes(const std::string &fname, const std::vector<unsigned char> &data);
 
