@@ -28,6 +28,24 @@ void error_exit_jump(j_common_ptr cinfo)
     std::longjmp(err->where, 1);
 }
 
+// Every scan of a progressive file is a pass over the whole coefficient
+// image, so a small file of thousands of tiny scans costs seconds to
+// minutes. Real files have a few dozen at most.
+constexpr int max_scans = 1000;
+
+void limit_scans(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > max_scans) {
+        std::fprintf(stderr, "load_jpeg: more than %d scans, giving up\n", max_scans);
+        jpeg_error_jump *err = reinterpret_cast<jpeg_error_jump *>(cinfo->err);
+        std::longjmp(err->where, 1);
+    }
+}
+
 }  // namespace
 
 int check_jpeg(FILE *fp)
@@ -56,6 +74,9 @@ void *load_jpeg(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = limit_scans;
+    cinfo.progress = &progress;
     std::fseek(fp, 0, SEEK_SET);
     jpeg_stdio_src(&cinfo, fp);
     jpeg_read_header(&cinfo, TRUE);

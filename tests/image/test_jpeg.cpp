@@ -233,3 +233,54 @@ TEST(ImageJpeg, ManyFailedLoadsInARowKeepWorking)
         EXPECT_TRUE(load(good_path));
     }
 }
+
+namespace {
+
+// The progressive file with everything after its first scan (tables and
+// further scans) repeated `times` more times before the end marker.
+Bytes repeat_scans(const Bytes &f, int times)
+{
+    size_t sos = marker(f, 0xda) - 2;
+    size_t len = (size_t(f[sos + 2]) << 8) | f[sos + 3];
+    size_t next = sos + 2 + len;
+    while (!(f[next] == 0xff && f[next + 1] != 0 && (f[next + 1] < 0xd0 || f[next + 1] > 0xd7))) {
+        next++;
+    }
+    const size_t eoi = f.size() - 2;
+    Bytes out(f.begin(), f.begin() + long(eoi));
+    for (int i = 0; i < times; i++) {
+        out.insert(out.end(), f.begin() + long(next), f.begin() + long(eoi));
+    }
+    out.push_back(0xff);
+    out.push_back(0xd9);
+    return out;
+}
+
+int count_scans(const Bytes &f)
+{
+    int n = 0;
+    for (size_t i = 0; i + 1 < f.size(); i++) {
+        n += f[i] == 0xff && f[i + 1] == 0xda;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(ImageJpeg, ProgressiveFilesWithThousandsOfScansAreRefused)
+{
+    // Each scan is a pass over the whole image: a small file of thousands of
+    // scans over a large image would take minutes. Up to 1000 scans load.
+    const Bytes f = jfif_file(Kind::progressive, 16, 16);
+    const int per_copy = count_scans(f) - 1;
+    ASSERT_GT(per_copy, 3);
+    const Bytes few = repeat_scans(f, 990 / per_copy - 1);
+    const Bytes many = repeat_scans(f, 1000 / per_copy + 1);
+    ASSERT_LE(count_scans(few), 1000);
+    ASSERT_GT(count_scans(many), 1000);
+    Loaded ok = load_bytes("jpeg_few_scans.jpg", few);
+    EXPECT_TRUE(ok) << ok.err;
+    Loaded bad = load_bytes("jpeg_many_scans.jpg", many);
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.err.find("load_jpeg: more than 1000 scans, giving up\n"), std::string::npos) << bad.err;
+}
