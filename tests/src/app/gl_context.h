@@ -1,7 +1,11 @@
-// One renderer context for a whole test program, shared by the fixtures of
-// tests/src/app; each test sizes and clears the frame buffer it needs.
+// One window and renderer context for a whole test program (the window
+// layer's test harness opens it under the dummy video driver), shared by the
+// fixtures of tests/src/app; each test sizes and clears the frame buffer it
+// needs.
 #ifndef SCRAWLIX_TESTS_APP_GL_CONTEXT_H
 #define SCRAWLIX_TESTS_APP_GL_CONTEXT_H
+
+#include "sdlglut_testing.h"
 
 #include <vorn/gl.h>
 
@@ -10,10 +14,10 @@
 
 inline void use_frame_buffer(int w, int h)
 {
-    static bool created = false;
-    if (!created) {
-        fglCreateContext();
-        created = true;
+    static bool opened = false;
+    if (!opened) {
+        opened = sdlglut_test_open();
+        if (!opened) fglCreateContext(); // no window: the renderer alone
     }
     glViewport(0, 0, w, h);
     glMatrixMode(GL_MODELVIEW);

@@ -2,6 +2,7 @@
 #include "gl_context.h"
 #include "message.h"
 #include "palette.h"
+#include "sdlglut_testing.h"
 #include "text.h"
 
 #include <vorn/gl.h>
@@ -59,6 +60,26 @@ TEST_F(MessageTest, NothingIsDrawnBeforeTheFirstMessage)
     draw_msg_at(0);
     draw_msg();
     EXPECT_EQ(lit(frame()), 0u);
+}
+
+// draw_msg and show_message read the window layer's clock.
+TEST_F(MessageTest, DrawMsgFollowsTheClock)
+{
+    sdlglut_test_set_clock(5000);
+    show_message("Go!", 2000, -1);
+    EXPECT_EQ(message_start(), 5000u);
+    struct Case {
+        unsigned int now;
+        bool visible;
+    };
+    const Case cases[] = {{4999, false}, {5000, false}, {5500, true}, {6000, true}, {7000, false}, {7001, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now);
+        sdlglut_test_set_clock(c.now);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_msg();
+        EXPECT_EQ(lit(frame()) > 0, c.visible);
+    }
 }
 
 TEST(MessageAlpha, FadeCurve)
