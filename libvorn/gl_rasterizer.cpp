@@ -82,8 +82,9 @@ struct poly_consts {
     const uint32_t *tpix;
     uint32_t twm, thm;  // (width << 16) >> 8 and (height << 16) >> 8: fixed_mul factors
     int txmask, tymask, txpow;
-    // TEX_SHIFT: texel column = (u >> tsx) & tmx, row = (v >> tsy) & tmy
-    int tsx, tsy, tmx, tmy;
+    // TEX_SHIFT: u, v pre-shifted left by tpx, tpy; column = (u >> 16) & tmx,
+    // row = (v >> 16) & tmy
+    int tpx, tpy, tmx, tmy;
     // blend factors for BLEND_ANY
     unsigned sfac, dfac;
 };
@@ -101,27 +102,30 @@ inline uint32_t sample(const poly_consts &pc, fixed u, fixed v) {
     return pc.tpix[idx];
 }
 
-// The same texel for a power-of-two side 2^p (p <= 14): the bits that
-// fixed_mul(2^p << 16, u) >> 16 keeps are bits 16 - p .. 15 of u, of which the
-// lowest p - 8 (when p > 8) are zero because fixed_mul drops the low 8 bits of u.
+// The same texel for power-of-two sides 2^p x 2^q (p, q <= 14), with u and v
+// kept pre-shifted as U = u << p and V = v << q (stepping commutes with the
+// shift in wrapping arithmetic). fixed_mul(2^p << 16, u) >> 16 keeps bits
+// 16 - p .. 15 of u, i.e. bits 16 .. 15 + p of U, of which the lowest p - 8
+// (when p > 8) are zero because fixed_mul drops the low 8 bits of u.
 inline uint32_t sample_shift(const poly_consts &pc, fixed u, fixed v) {
-    const uint32_t tx = (static_cast<uint32_t>(u) >> pc.tsx) & static_cast<uint32_t>(pc.tmx);
-    const uint32_t ty = (static_cast<uint32_t>(v) >> pc.tsy) & static_cast<uint32_t>(pc.tmy);
+    const uint32_t tx = (static_cast<uint32_t>(u) >> 16) & static_cast<uint32_t>(pc.tmx);
+    const uint32_t ty = (static_cast<uint32_t>(v) >> 16) & static_cast<uint32_t>(pc.tmy);
     return pc.tpix[tx + (ty << pc.txpow)];
 }
 
-// Shift and mask of sample_shift for a side of 2^p texels.
-void shift_addressing(int p, int &shift, int &mask) {
-    shift = 16 - p;
-    mask = (1 << p) - 1;
+// Mask of sample_shift for a side of 2^p texels.
+int shift_mask(int p) {
+    int mask = (1 << p) - 1;
     if (p > 8) mask &= ~((1 << (p - 8)) - 1);
+    return mask;
 }
+
+inline fixed shl(fixed v, int p) { return static_cast<fixed>(static_cast<uint32_t>(v) << p); }
 
 // log2 of a power of two from 1 to 2^14, else -1.
 int small_pow2(int n) {
-    for (int p = 0; p <= 14; p++)
-        if (n == (1 << p)) return p;
-    return -1;
+    if (n <= 0 || n > (1 << 14) || (n & (n - 1)) != 0) return -1;
+    return __builtin_ctz(static_cast<unsigned>(n));
 }
 
 // 8-bit weight of one blend factor for one channel.
@@ -449,13 +453,15 @@ void gl_draw_polygon(vertex *points, int count) {
     fa_tables.built = false;
     pc.dfac = state.dst_blend;
     int tex_mode = t ? TEX_MUL : TEX_OFF;
-    pc.tsx = pc.tsy = pc.tmx = pc.tmy = 0;
+    pc.tpx = pc.tpy = pc.tmx = pc.tmy = 0;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
         const int px = small_pow2(t->x), py = small_pow2(t->y);
         if (px >= 0 && py >= 0 && t->xpow == px && t->xmask == t->x - 1 && t->ymask == t->y - 1) {
             tex_mode = TEX_SHIFT;
-            shift_addressing(px, pc.tsx, pc.tmx);
-            shift_addressing(py, pc.tsy, pc.tmy);
+            pc.tpx = px;
+            pc.tpy = py;
+            pc.tmx = shift_mask(px);
+            pc.tmy = shift_mask(py);
         }
         pc.tpix = t->pixels;
         pc.twm = static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(t->x) << 16) >> 8);
@@ -527,6 +533,12 @@ void gl_draw_polygon(vertex *points, int count) {
             sv.dv = span_slope(wsub(ee.v, se.v), k, dx);
             sv.u = wstep(se.u, skip, sv.du);
             sv.v = wstep(se.v, skip, sv.dv);
+            if (tex_mode == TEX_SHIFT) {
+                sv.u = shl(sv.u, pc.tpx);
+                sv.du = shl(sv.du, pc.tpx);
+                sv.v = shl(sv.v, pc.tpy);
+                sv.dv = shl(sv.dv, pc.tpy);
+            }
         } else {
             sv.u = sv.du = sv.v = sv.dv = 0;
         }
