@@ -1,6 +1,5 @@
 #include "level.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>

@@ -25,9 +25,10 @@ struct LevelLimits {
 	static constexpr int max_strokes = 1 << 16;
 	// Points of all strokes together.
 	static constexpr int max_points = 1 << 20;
-	// Static segments made from the collidable strokes. Chipmunk's index
-	// gets slow as segments pile up (inserting 8192 identical segments
-	// takes ~0.7 s, 16384 ~3 s); 8192 is ~400 world units of collidable
+	// Static segments made from the collidable strokes. Chipmunk's
+	// bounding-box tree (the index the physics wrapper uses) slows down
+	// quadratically as segments pile up: inserting 8192 identical segments
+	// takes ~0.7 s, 16384 ~3 s. 8192 is ~400 world units of collidable
 	// crayle, some 150 screen widths.
 	static constexpr int max_segments = 8192;
 	// Every point and marker coordinate is finite and within +-max_coord.
@@ -36,14 +37,16 @@ struct LevelLimits {
 	// coordinates where a spatial hash's int cell indices overflow (Chipmunk
 	// then loops forever).
 	static constexpr float max_coord = 16384.0f;
-	// Total length of all strokes (some 3000 screen widths): bounds the
-	// quads drawn per frame to about 131000 at the level's 16 per world unit.
-	static constexpr float max_total_length = 8192.0f;
+	// Total length of all strokes, some 770 screen widths of crayle (about
+	// 40 minutes of drawing with the stick): bounds the quads drawn every
+	// frame to 32768 at the level's 16 per world unit.
+	static constexpr float max_total_length = 2048.0f;
 	// Cell size the screens ask the physics for (SimSpace::obj_size_hint).
 	static constexpr float hash_cell = 0.05f;
 	// Hash cells covered by the bounding boxes of all collidable segments
-	// together: with a spatial hash, inserting a segment costs time per cell
-	// it covers (a few nanoseconds each), so a long diagonal would take
+	// together. Should the space use Chipmunk's spatial hash (which
+	// obj_size_hint asks for), inserting a segment costs time per cell it
+	// covers (a few nanoseconds each) and a long diagonal would take
 	// minutes. A segment across the whole view covers ~2200 cells.
 	static constexpr double max_hash_cells = 16777216.0;
 };

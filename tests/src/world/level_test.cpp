@@ -486,15 +486,30 @@ TEST_F(HostileLevel, ValuesThatBreakPhysicsOrDrawingAreRefused)
 		{"NaN start", one_stroke({Vector2(0, 0), Vector2(1, 0)}, Vector2(nan_f, 0))},
 		{"infinite start", one_stroke({Vector2(0, 0), Vector2(1, 0)}, Vector2(0, inf))},
 		{"far goal", Bytes().i32(0).i32(0).i32(0).f32(0).f32(0).f32(-1e9f).f32(0)},
-		// a diagonal across the whole coordinate range covers ~4e11 hash cells
-		{"huge diagonal", one_stroke({Vector2(-16000, -16000), Vector2(16000, 16000)})},
-		// within the cell budget one by one, far beyond it together
-		{"many big segments", many_segments(200, Vector2(0, 0), Vector2(100, 100))},
-		// not collidable, but 9000 units would mean 144000 quads every frame
-		{"very long strokes", many_segments(3, Vector2(-1500, 0), Vector2(1500, 0), false)},
+		// a 1000 x 1000 diagonal covers 4e8 cells of a 0.05 spatial hash
+		{"huge diagonal", one_stroke({Vector2(0, 0), Vector2(1000, 1000)})},
+		// within the cell budget one by one (4e6 each), beyond it together
+		{"many big segments", many_segments(5, Vector2(0, 0), Vector2(100, 100))},
+		// not collidable, but 3000 units would mean 48000 quads every frame
+		{"very long strokes", many_segments(3, Vector2(-500, 0), Vector2(500, 0), false)},
 	};
 	for(Case &c : cases) {
 		expect_refused(c.file.data, c.what);
+	}
+}
+
+TEST_F(HostileLevel, LimitsAreNotTighterThanStated)
+{
+	struct Case { const char *what; Bytes file; } cases[] = {
+		{"four big segments", many_segments(4, Vector2(0, 0), Vector2(100, 100))},
+		{"long strokes", many_segments(2, Vector2(-500, 0), Vector2(500, 0), false)},
+		{"far corner", one_stroke({Vector2(-16384, 16384), Vector2(-16383, 16384)},
+				Vector2(16384, -16384))},
+	};
+	std::string fname = dir.file("edge.lvl");
+	for(Case &c : cases) {
+		ASSERT_TRUE(write_bytes(fname, c.file.data));
+		EXPECT_TRUE(level.load(fname.c_str())) << c.what;
 	}
 }
 
