@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "context.h"
+#include "span_divide.h"
 
 namespace {
 
@@ -394,7 +395,7 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
 // Slope of an attribute across a span of k pixels (dx = k << 16 in 32 bits).
 inline fixed span_slope(fixed diff, int k, fixed dx) {
     if (dx <= 0 || diff == 0) return 0;
-    if (k < 32768) return diff / k;  // equals fixed_div(diff, k << 16)
+    if (k < 32768) return vorn_span::divide(diff, k);  // equals fixed_div(diff, k << 16)
     return fixed_div(diff, dx);
 }
 
