@@ -1,0 +1,258 @@
+// Frame cost of the real screens, drawn headless through the window layer's
+// test harness: the editor with a 40-stroke level and the ragdoll preview,
+// the game with the ragdoll falling and the timer running, and the slot
+// dialog with eight thumbnails.
+//
+//   bench_screens [Google Benchmark options]
+//   bench_screens --frames N editor|game|dialog
+//       draws N frames of one screen in measured_frames() - for
+//       valgrind --tool=callgrind --collect-atstart=no
+//       --toggle-collect=measured_frames to count instructions per frame.
+//
+// Runs from any folder: it works in a scratch folder with data/ linked from
+// the source tree and its own levels/.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <qimra/image.h>
+#include <vorn/gl.h>
+
+#include "editor.h"
+#include "filedialog.h"
+#include "game.h"
+#include "level.h"
+#include "parts.h"
+#include "ragdoll.h"
+#include "scrawlix.h"
+#include "sdlglut.h"
+#include "sdlglut_testing.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string workdir;
+
+// The project folder: this file lies in its bench/ folder.
+fs::path source_dir()
+{
+	return fs::absolute(fs::path(__FILE__)).parent_path().parent_path();
+}
+
+void put_u32(std::string &b, uint32_t u)
+{
+	for(int i = 0; i < 4; i++) {
+		b.push_back((char)(u >> (8 * i)));
+	}
+}
+
+void put_f32(std::string &b, float f)
+{
+	uint32_t u;
+	memcpy(&u, &f, 4);
+	put_u32(b, u);
+}
+
+// A level of n wavy strokes across the view (about 40 points each), a floor,
+// the start on the left and the goal far to the right.
+std::string make_level(int n)
+{
+	std::string b;
+	put_u32(b, (uint32_t)n + 1);
+	for(int s = 0; s < n; s++) {
+		put_u32(b, (uint32_t)(s % 8));
+		put_u32(b, s % 2 ? 1u : 0u);
+		const int pts = 40;
+		put_u32(b, pts);
+		float y0 = 0.9f - 1.3f * (float)s / (float)n;
+		for(int i = 0; i < pts; i++) {
+			float x = -1.3f + 2.6f * (float)i / (pts - 1);
+			put_f32(b, x);
+			put_f32(b, y0 + 0.04f * std::sin(x * 7.0f + (float)s));
+		}
+	}
+	// The floor.
+	put_u32(b, 1);
+	put_u32(b, 1);
+	put_u32(b, 2);
+	put_f32(b, -1.3f);
+	put_f32(b, -0.8f);
+	put_f32(b, 6.0f);
+	put_f32(b, -0.8f);
+	put_u32(b, 1);
+	put_u32(b, 1);
+	put_f32(b, -0.5f);
+	put_f32(b, -0.7f);
+	put_f32(b, 5.5f);
+	put_f32(b, -0.7f);
+	return b;
+}
+
+void write(const std::string &name, const std::string &bytes)
+{
+	std::ofstream(name, std::ios::binary) << bytes;
+}
+
+bool start_up()
+{
+	char tmpl[] = "/tmp/bench_screens.XXXXXX";
+	if(!mkdtemp(tmpl)) {
+		return false;
+	}
+	workdir = tmpl;
+	fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
+	fs::create_directory(fs::path(workdir) / "levels");
+	if(chdir(workdir.c_str()) != 0) {
+		return false;
+	}
+	atexit([] {
+		std::error_code ec;
+		fs::remove_all(workdir, ec);
+	});
+
+	if(!sdlglut_test_open()) {
+		return false;
+	}
+	glutReshapeFunc(reshape);
+	reshape(320, 240);
+	glEnable(GL_CULL_FACE);
+	if(!load_backdrop("data/blackboard.jpg")) {
+		return false;
+	}
+	crayle_font = create_font("data/crayle.ttf", 30);
+	if(!crayle_font) {
+		return false;
+	}
+	rag = new Ragdoll();
+	if(!init_parts()) {
+		return false;
+	}
+
+	// Eight slots with levels and thumbnails (slot 0: the 40-stroke level).
+	std::vector<uint32_t> thumb(256 * 256);
+	for(int i = 0; i < 8; i++) {
+		std::string name = "levels/level" + std::to_string(i) + ".lvl";
+		write(name, make_level(i == 0 ? 40 : 5 + i));
+		for(int p = 0; p < 256 * 256; p++) {
+			thumb[p] = 0xFF000000u | (uint32_t)((p * 7 + i * 40) & 0xFF) << 16 | (uint32_t)(p >> 8) << 8;
+		}
+		if(save_image((name + ".png").c_str(), thumb.data(), 256, 256, QIMRA_FMT_PNG) != 0) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void key(int sym)
+{
+	sdlglut_test_push_key(sym, true);
+	sdlglut_test_push_key(sym, false);
+	sdlglut_test_pass_after(20);
+}
+
+enum Screen { SCR_EDITOR, SCR_GAME, SCR_DIALOG };
+
+// Brings up a screen in the state to measure.
+void enter(Screen s)
+{
+	parts_test_use_table(nullptr);
+	switch_state(0);
+	// The editor loads slot 0 (the 40-stroke level) through the dialog;
+	// that also makes slot 0 the game's level.
+	switch_state(2);
+	key('l');
+	key(SDLK_RETURN);
+	key(' ');	// ragdoll preview
+	switch(s) {
+	case SCR_EDITOR:
+		break;
+	case SCR_GAME:
+		switch_state(3);
+		break;
+	case SCR_DIALOG:
+		key('l');
+		break;
+	}
+	// Let the messages of the way here run out.
+	for(int i = 0; i < 160; i++) {
+		sdlglut_test_pass_after(20);
+	}
+}
+
+// One frame: the clock moves 20 ms and the display callback draws.
+__attribute__((noinline)) void measured_frames(int n)
+{
+	void (*disp)() = sdlglut_test_callbacks().display;
+	for(int i = 0; i < n; i++) {
+		sdlglut_test_advance_clock(20);
+		disp();
+	}
+}
+
+void run_screen(benchmark::State &state, Screen s)
+{
+	enter(s);
+	void (*disp)() = sdlglut_test_callbacks().display;
+	for(auto _ : state) {
+		sdlglut_test_advance_clock(20);
+		disp();
+	}
+	// In the game the goal must not have ended the attempt meanwhile.
+	if(s == SCR_GAME && game_goal_reached()) {
+		state.SkipWithError("the ragdoll reached the goal");
+	}
+	switch_state(0);
+}
+
+void BM_EditorFrame40Strokes(benchmark::State &state)
+{
+	run_screen(state, SCR_EDITOR);
+}
+
+void BM_GameFrameRagdollAndTimer(benchmark::State &state)
+{
+	run_screen(state, SCR_GAME);
+}
+
+void BM_SlotDialogFrameEightThumbnails(benchmark::State &state)
+{
+	run_screen(state, SCR_DIALOG);
+}
+
+// The game's frames cover level time, so each run is a fixed number of them.
+BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	if(!start_up()) {
+		fprintf(stderr, "bench_screens: start-up failed (is data/ built?)\n");
+		return 1;
+	}
+	if(argc == 4 && strcmp(argv[1], "--frames") == 0) {
+		int n = atoi(argv[2]);
+		Screen s = strcmp(argv[3], "game") == 0 ? SCR_GAME : strcmp(argv[3], "dialog") == 0 ? SCR_DIALOG : SCR_EDITOR;
+		enter(s);
+		measured_frames(n);
+		printf("%d frames of %s\n", n, argv[3]);
+		return 0;
+	}
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
