@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "crayle.h"
+#include "level.h"
 #include "level_exercise.h"
 #include "ragdoll.h"
 #include "world_test_util.h"
@@ -77,4 +78,20 @@ TEST(FuzzLevel, PastFindingsStayFixed)
 	int accepted, total;
 	run_all(std::string(SCRAWLIX_SOURCE_DIR) + "/fuzz/regressions/fuzz_level", &accepted, &total);
 	RecordProperty("findings", total);
+}
+
+TEST(FuzzLevel, FindingsAreRefusedForTheRightReason)
+{
+	// what each finding did, and how load treats it now
+	struct Case { const char *file; bool loads; } cases[] = {
+		// one collidable stroke through (0, 3424): 6848 units, 110000 quads
+		// drawn every frame (over 10 s per frame under the sanitizers)
+		{"timeout-long-stroke-draw.lvl", false},
+		{"slow-long-stroke-draw.lvl", false},
+	};
+	const std::string dir = std::string(SCRAWLIX_SOURCE_DIR) + "/fuzz/regressions/fuzz_level/";
+	for(const Case &c : cases) {
+		Level level;
+		EXPECT_EQ(level.load((dir + c.file).c_str()), c.loads) << c.file;
+	}
 }
