@@ -12,7 +12,6 @@
 // per-pixel algorithm (the tests keep that plain algorithm and compare).
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "context.h"
 #include "span_divide.h"
@@ -451,8 +450,8 @@ void gl_draw_polygon(vertex *points, int count) {
     pc.cb = chan8(p0.b);
     pc.ca = chan8(p0.a);
     pc.sfac = state.src_blend;
-    fa_tables.built = false;
     pc.dfac = state.dst_blend;
+    fa_tables.built = false;  // they hold the colour of the previous polygon
     int tex_mode = t ? TEX_MUL : TEX_OFF;
     pc.tpx = pc.tpy = pc.tmx = pc.tmy = 0;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
@@ -488,13 +487,10 @@ void gl_draw_polygon(vertex *points, int count) {
     if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
     const span_fn fill = pick_span(gour, tex_mode, blend, zm);
 
-    // Constant depth: the near-plane test decides for the whole polygon.
+    // Constant depth without depth test: the near-plane test decides for the
+    // whole polygon, which draws nothing at all when it fails.
     const fixed zc = p0.z;
-    if (!zpix && zc <= NEAR_LIMIT) {
-        // Nothing is drawn, but culling could still end the polygon early; with
-        // nothing drawn at all that makes no difference.
-        return;
-    }
+    if (!zpix && zc <= NEAR_LIMIT) return;
     const uint32_t depth_const = static_cast<uint32_t>(zc) + 0x10000u;
 
     // Edge tables.
