@@ -74,6 +74,10 @@ TEST_F(DrawTexture, DeletingTheBoundTextureLeavesTheBindingDangling) {
     glDeleteTextures(1, &name);
     EXPECT_EQ(state.btex, name);
     EXPECT_EQ(state.tex[name], nullptr);
+    uint32_t px = 0;  // an upload through the stale binding finds no object
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &px);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    EXPECT_EQ(state.tex[name], nullptr);
     const GLuint junk[3] = {0, 128, 0xFFFFFFFFu};
     glDeleteTextures(3, junk);  // ignored
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
