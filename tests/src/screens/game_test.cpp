@@ -389,6 +389,49 @@ TEST_F(GameTest, EscWhileWalkingAndReleasingInTheMenuIsHarmless)
 	EXPECT_FALSE(game_walking());
 }
 
+// A goal right where the ragdoll is dropped is reached by the very first
+// frame, at level time 0: the pause still ends after 4000 ms.
+TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
+{
+	LevelBytes lb;
+	lb.i32(1);
+	floor(lb, -1.3f, 1.3f, -0.5f);
+	lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(0.5f, 0.9f));
+	ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
+	choose_slot(7);
+	switch_state(3);
+	sdlglut_test_pass();	// the first frame, clock unchanged
+	ASSERT_TRUE(game_goal_reached());
+	EXPECT_EQ(message(), "well done!");
+	run_for(3900);
+	EXPECT_EQ(parts_test_current(), 3);
+	run_for(200);
+	EXPECT_EQ(parts_test_current(), 0);
+}
+
+// Nothing under the drop: the ragdoll falls for ever, far past what the
+// renderer's fixed point can hold, and the screen keeps drawing it.
+TEST_F(GameTest, FallingForeverIsHarmless)
+{
+	LevelBytes lb;
+	lb.i32(1);
+	floor(lb, -1.3f, -1.0f, -0.5f);
+	lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(-1.2f, -0.4f));
+	ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
+	choose_slot(7);
+	start_game();
+	for(int i = 0; i < 120; i++) {
+		pass(5000);
+	}
+	EXPECT_LT(torso().y, -100000.0f);
+	key_down(SDLK_RIGHT);
+	pass(5000);
+	key_up(SDLK_RIGHT);
+	EXPECT_EQ(parts_test_current(), 3);
+	key(SDLK_ESCAPE);
+	EXPECT_EQ(parts_test_current(), 0);
+}
+
 // The whole way: draw in the editor, save into slot index 3, play it.
 TEST_F(GameTest, EditorLevelSavedIntoSlotFourIsPlayedToTheGoal)
 {
