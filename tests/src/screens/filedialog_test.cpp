@@ -233,6 +233,37 @@ TEST_F(FileDialogTest, CorruptLevelFilesShowAsUnused)
 	key(SDLK_ESCAPE);
 }
 
+// Thumbnails the editor did not write: other sizes, one pixel, a JPEG under
+// the .png name. The slots are used; whatever the renderer refuses is black.
+TEST_F(FileDialogTest, OddThumbnailsDoNotBreakTheDialog)
+{
+	struct Odd {
+		int w, h;
+		unsigned int fmt;
+	};
+	const Odd odd[] = {{1, 1, QIMRA_FMT_PNG}, {300, 200, QIMRA_FMT_PNG}, {512, 512, QIMRA_FMT_PNG},
+			   {3, 1000, QIMRA_FMT_PNG}, {64, 64, QIMRA_FMT_TGA}, {16, 16, QIMRA_FMT_PPM}};
+	for(size_t i = 0; i < sizeof odd / sizeof odd[0]; i++) {
+		std::string name = "levels/level" + std::to_string(i) + ".lvl";
+		ASSERT_TRUE(write_file(name, small_level().b));
+		std::vector<uint32_t> px((size_t)odd[i].w * (size_t)odd[i].h, 0xFF3366CCu);
+		ASSERT_EQ(save_image((name + ".png").c_str(), px.data(), odd[i].w, odd[i].h, odd[i].fmt), 0) << i;
+	}
+	open(FDLG_LOAD);
+	for(size_t i = 0; i < sizeof odd / sizeof odd[0]; i++) {
+		EXPECT_TRUE(fdlg_slot_used((int)i)) << i;
+	}
+	run_for(200);
+	for(int i = 0; i < 7; i++) {
+		key(SDLK_DOWN);
+	}
+	key(SDLK_UP);
+	key(SDLK_UP);
+	key(SDLK_RETURN);
+	EXPECT_EQ(parts_test_current(), 2);
+	EXPECT_EQ(message(), "level loaded");
+}
+
 TEST_F(FileDialogTest, LabelsAndFramesAreDrawn)
 {
 	open(FDLG_SAVE);
