@@ -372,11 +372,34 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
     int64_t last_x = std::min<int64_t>(n, yres - top_row);
     int64_t last_a = std::min<int64_t>(n + 1, yres - top_row);
 
-    fixed slope = div_fast(wsub(bot.x, top.x), dy);
+    // x for rows first .. last_x - 1, and with it u and v (which also reach
+    // the bottom row: last_a is last_x or last_x + 1).
+    const fixed slope = div_fast(wsub(bot.x, top.x), dy);
     fixed x = wstep(wadd(top.x, 0x8000), first, slope);
-    for (int64_t j = first; j < last_x; j++) {
-        tab[top_row + j].x = x >> 16;
-        x = wadd(x, slope);
+    edge *e = tab + (top_row + first);  // the edge's first row inside the table
+    const int nx = static_cast<int>(last_x - first), na = static_cast<int>(last_a - first);
+    if (need.uv) {
+        const fixed su = div_fast(wsub(bot.u, top.u), dy);
+        const fixed sv = div_fast(wsub(bot.v, top.v), dy);
+        fixed u = wstep(top.u, first, su), v = wstep(top.v, first, sv);
+        int i = 0;
+        for (; i < nx; i++) {
+            e[i].x = x >> 16;
+            e[i].u = u;
+            e[i].v = v;
+            x = wadd(x, slope);
+            u = wadd(u, su);
+            v = wadd(v, sv);
+        }
+        if (i < na) {
+            e[i].u = u;
+            e[i].v = v;
+        }
+    } else {
+        for (int i = 0; i < nx; i++) {
+            e[i].x = x >> 16;
+            x = wadd(x, slope);
+        }
     }
     if (need.z) walk_attr(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy);
     if (need.color) {
@@ -384,10 +407,6 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
         walk_attr(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy);
         walk_attr(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy);
         walk_attr(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy);
-    }
-    if (need.uv) {
-        walk_attr(tab, &edge::u, top_row, first, last_a, top.u, bot.u, dy);
-        walk_attr(tab, &edge::v, top_row, first, last_a, top.v, bot.v, dy);
     }
 }
 

@@ -48,10 +48,11 @@ protected:
 
     // A handful of textures of assorted sizes, one without an image.
     void make_textures() {
-        GLuint names[6];
-        glGenTextures(6, names);
-        const int sizes[6][2] = {{64, 64}, {1, 1}, {8, 32}, {3, 5}, {16, 2}, {0, 0}};
-        for (int i = 0; i < 6; i++) {
+        GLuint names[11];
+        glGenTextures(11, names);
+        const int sizes[11][2] = {{64, 64}, {1, 1},    {8, 32},     {3, 5},     {16, 2},    {0, 0},
+                                  {512, 4}, {2, 2048}, {16384, 1}, {32768, 1}, {1, 65536}};
+        for (int i = 0; i < 11; i++) {
             glBindTexture(GL_TEXTURE_2D, names[i]);
             if (i == 5) continue;  // stays without an image
             const int w = sizes[i][0], h = sizes[i][1];
@@ -83,7 +84,7 @@ protected:
             state.src_blend = static_cast<unsigned>(pick(500, 509));
             state.dst_blend = static_cast<unsigned>(pick(500, 509));
         }
-        state.btex = static_cast<unsigned>(pick(0, 7));  // 7 names no object
+        state.btex = static_cast<unsigned>(pick(0, 12));  // 12 names no object
     }
 
     fixed coord(int extent) {
