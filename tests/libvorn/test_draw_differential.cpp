@@ -101,6 +101,7 @@ protected:
         const bool same_color = chance(40), same_z = chance(50), same_uv = chance(10);
         const fixed cr = frac(-0.3, 1.3), cg = frac(-0.3, 1.3), cb = frac(-0.3, 1.3),
                     ca = frac(-0.3, 1.3), cz = frac(-1.3, 1.3);
+        const int one_channel = !same_color && chance(30) ? pick(0, 3) : -1;
         const bool convex = chance(70);
         const double cx = std::uniform_real_distribution<double>(-0.2 * w, 1.2 * w)(rng);
         const double cy = std::uniform_real_distribution<double>(-0.2 * h, 1.2 * h)(rng);
@@ -122,6 +123,13 @@ protected:
             p.g = same_color ? cg : frac(-0.3, 1.3);
             p.b = same_color ? cb : frac(-0.3, 1.3);
             p.a = same_color ? ca : frac(-0.3, 1.3);
+            // Sometimes a single channel varies while the others stay equal.
+            if (one_channel >= 0) {
+                p.r = one_channel == 0 ? frac(-0.3, 1.3) : cr;
+                p.g = one_channel == 1 ? frac(-0.3, 1.3) : cg;
+                p.b = one_channel == 2 ? frac(-0.3, 1.3) : cb;
+                p.a = one_channel == 3 ? frac(-0.3, 1.3) : ca;
+            }
             p.z = same_z ? cz : frac(-1.5, 1.5);
             if (chance(3)) p.z = static_cast<fixed>(rng());
             p.u = same_uv ? 0x12345 : frac(-3.0, 3.0);
