@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   imagemagick netpbm python3 python3-pil
-  fonts-humor-sans
+  fonts-leckerli-one
   xvfb xdotool x11-apps
 )
 
@@ -27,7 +27,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The game's font: Humor Sans (SIL Open Font License 1.1), a hand-drawn face.
+# The game's font: Leckerli One (SIL Open Font License 1.1), a fat hand-lettered face
+# that stays legible when the game prints it at a third of its atlas size.
 mkdir -p "$here/data"
-font=$(dpkg -L fonts-humor-sans | grep -m1 -i '\.ttf$')
+font=$(dpkg -L fonts-leckerli-one | grep -m1 -i '\.ttf$')
 cp -f "$font" "$here/data/crayle.ttf"
