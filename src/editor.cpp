@@ -118,6 +118,16 @@ void draw_text()
 	set_text_size(1);
 }
 
+// Distance between two help lines (screen fractions): one and a half text
+// lines, but never so much that the fourteen lines run off the bottom of
+// the screen (as they would with a font of a large line advance).
+double help_line_step()
+{
+	const double max_step = 0.062;
+	double step = (double)get_line_advance() * 1.5;
+	return step < max_step ? step : max_step;
+}
+
 void draw_help()
 {
 	const GLfixed one = 65536;
@@ -144,10 +154,11 @@ void draw_help()
 	set_text_color(1, 1, 1, 0.75f);
 	set_text_size(1);
 	float y = 0.15f;
+	double step = help_line_step();
 	for(int i = 0; help_text_lines[i]; i++) {
 		set_text_pos(0.2f, y);
 		print_string(help_text_lines[i]);
-		y = (float)((double)y + (double)get_line_advance() * 1.5);
+		y = (float)((double)y + step);
 	}
 }
 

@@ -102,3 +102,17 @@ xdotool keydown Right
 shot game 1.2
 xdotool keyup Right
 key Escape
+# A level whose goal lies right under the drop: "well done!" and the time.
+key Up Up Up Down Return
+key c 7
+stroke 10 200 110 200 210 200 310 200
+key Home
+click 150 150
+key End
+click 156 150
+key s Down Down Return
+sleep 0.5
+key Escape Up Return
+shot well_done 2
+sleep 4
+shot menu_again 0.5

@@ -247,6 +247,16 @@ TEST_F(EditorTest, HelpOverlayDarkensTheScreen)
 	EXPECT_TRUE(editor_help_shown());
 	// Halving leaves only the darkest pixels as they were.
 	EXPECT_GT(changed_pixels(0, 200, 320, 240), 320 * 40 * 95 / 100);
+	// All fourteen lines are on the screen: the last one's white text lies
+	// in the bottom band of the darkened frame.
+	int bright = 0;
+	for(int y = 215; y < 240; y++) {
+		for(int x = 0; x < 320; x++) {
+			uint16_t p = sdlglut_test_screen_pixel(x, y);
+			bright += ((p >> 11) & 31) > 20 && ((p >> 5) & 63) > 40 && (p & 31) > 20;
+		}
+	}
+	EXPECT_GT(bright, 30);
 	key('H');
 	pass();
 	EXPECT_EQ(changed_pixels(0, 200, 320, 240), 0);
