@@ -250,14 +250,14 @@ TEST(ImageInterop, PngFilesFromOtherToolsLoad)
     const std::string convert = kConvert;
     const Case cases[] = {
         {"rgb_imagemagick", convert + " " + src + " PNG24:%o", 2, 8, 0, true, want},
-        {"rgb_netpbm", "pnmtopng " + src + " > %o", 2, 8, 0, true, want},
+        {"rgb_netpbm", "/usr/bin/pnmtopng " + src + " > %o", 2, 8, 0, true, want},
         {"rgba_pil", helper() + " rgba_png " + src + " %o", 6, 8, 0, true, {}},
         {"rgb_interlaced", convert + " " + src + " -interlace PNG PNG24:%o", 2, 8, 1, true, want},
-        {"rgba_interlaced", "pnmtopng -interlace -alpha=" + alpha + " " + src + " > %o", 6, 8, 1, true,
+        {"rgba_interlaced", "/usr/bin/pnmtopng -interlace -alpha=" + alpha + " " + src + " > %o", 6, 8, 1, true,
          source_with_alpha()},
         {"rgb_16bit", convert + " " + src + " -depth 16 PNG48:%o", 2, 16, 0, true, want},
         {"palette", convert + " " + src + " -colors 16 PNG8:%o", 3, 0, 0, false, {}},
-        {"grey", "ppmtopgm " + src + " | pnmtopng > %o", 0, 8, 0, false, {}},
+        {"grey", "/usr/bin/ppmtopgm " + src + " | /usr/bin/pnmtopng > %o", 0, 8, 0, false, {}},
     };
     for (const Case &c : cases) {
         const std::string out = scratch(std::string("interop_png_") + c.name + ".png");
@@ -304,10 +304,10 @@ TEST(ImageInterop, JpegFilesFromOtherToolsLoadLikePilDecodesThem)
     };
     const Case cases[] = {
         {"baseline_imagemagick", std::string(kConvert) + " " + src + " -quality 90 JPEG:%o"},
-        {"baseline_netpbm", "pnmtojpeg --quality=95 " + src + " > %o"},
-        {"progressive", "pnmtojpeg --quality=95 --progressive " + src + " > %o"},
+        {"baseline_netpbm", "/usr/bin/pnmtojpeg --quality=95 " + src + " > %o"},
+        {"progressive", "/usr/bin/pnmtojpeg --quality=95 --progressive " + src + " > %o"},
         {"progressive_imagemagick", std::string(kConvert) + " " + src + " -interlace JPEG JPEG:%o"},
-        {"greyscale", "pnmtojpeg --greyscale " + src + " > %o"},
+        {"greyscale", "/usr/bin/pnmtojpeg --greyscale " + src + " > %o"},
     };
     for (const Case &c : cases) {
         const std::string out = scratch(std::string("interop_jpeg_") + c.name + ".jpg");
@@ -481,7 +481,7 @@ TEST(ImageInterop, FilesWeWriteReadBackInOtherTools)
 
         if (have(std::string("/usr/bin/") + c.netpbm)) {
             const std::string nb = ours + ".netpbm.ppm";
-            ASSERT_EQ(run(std::string(c.netpbm) + " " + ours + " > " + nb), 0) << c.suffix;
+            ASSERT_EQ(run(std::string("/usr/bin/") + c.netpbm + " " + ours + " > " + nb), 0) << c.suffix;
             Picture q = read_ppm(nb);
             EXPECT_EQ(q.w, kW) << c.suffix;
             EXPECT_EQ(q.px, opaque) << c.suffix << " through " << c.netpbm;
