@@ -1,45 +1,15 @@
 #include "crayle.h"
 
-#include <qimra/image.h>
 #include <vorn/gl.h>
 
 #include "polyline.h"
+#include "scrawlix.h"
 
 namespace {
 
 bool init_done = false;
 unsigned int crayle_tex = 0;
 unsigned int falloff_tex = 0;
-
-// Image file into a new texture; 0 on any failure (and no texture is left).
-unsigned int load_texture(const char *fname)
-{
-	int xsz, ysz;
-	void *img = load_image(fname, &xsz, &ysz);
-	if(!img) {
-		return 0;
-	}
-
-	GLuint tex = 0;
-	glGenTextures(1, &tex);
-	if(tex == 0) {
-		free_image(img);
-		return 0;
-	}
-	glBindTexture(GL_TEXTURE_2D, tex);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-	glTexImage2D(GL_TEXTURE_2D, 0, 4, xsz, ysz, 0, GL_RGBA, GL_UNSIGNED_BYTE, img);
-	free_image(img);
-
-	if(glGetError() != GL_NO_ERROR) {
-		glDeleteTextures(1, &tex);
-		return 0;
-	}
-	return tex;
-}
 
 void init()
 {

@@ -34,18 +34,7 @@ int sel;
 
 void disp()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	draw_backdrop(0);
-
-	bind_font(crayle_font);
-	const Color &tc = get_color(5);
-	set_text_color(tc.x, tc.y, tc.z, 1);
-	set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(game_title)), 0.2f);
-	set_text_size(1.5f);
-	print_string(game_title);
-	set_text_size(1);
+	draw_menu_frame(game_title);
 
 	for(int i = 0; menu[i].name; i++) {
 		const Color &c = get_color(i == sel ? 6 : 7);
@@ -120,4 +109,20 @@ void menu_stop()
 {
 	glutKeyboardFunc(nullptr);
 	glutSpecialFunc(nullptr);
+}
+
+void draw_menu_frame(const char *title)
+{
+	glClear(GL_COLOR_BUFFER_BIT);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	draw_backdrop(0);
+
+	bind_font(crayle_font);
+	const Color &tc = get_color(5);
+	set_text_color(tc.x, tc.y, tc.z, 1);
+	set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(title)), 0.2f);
+	set_text_size(1.5f);
+	print_string(title);
+	set_text_size(1);
 }

@@ -1,6 +1,7 @@
 // Options screen: player name and colour. The screen has no idle callback;
 // it redraws only when a key changes something.
 #include "options.h"
+#include "menu.h"
 
 #include <cctype>
 #include <cstring>
@@ -40,18 +41,7 @@ int player_color = 2;
 
 void disp()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	draw_backdrop(0);
-
-	bind_font(crayle_font);
-	const Color &tc = get_color(5);
-	set_text_color(tc.x, tc.y, tc.z, 1);
-	set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(title)), 0.2f);
-	set_text_size(1.5f);
-	print_string(title);
-	set_text_size(1);
+	draw_menu_frame(title);
 
 	for(int i = 0; menu[i].name; i++) {
 		const Color &c = get_color(i == sel ? 6 : 7);

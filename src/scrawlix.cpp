@@ -61,6 +61,10 @@ unsigned int load_texture(const char *fname)
 
     unsigned int tex = 0;
     glGenTextures(1, &tex);
+    if (tex == 0) {
+        free_image(img);
+        return 0;
+    }
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
