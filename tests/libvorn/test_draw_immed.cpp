@@ -6,24 +6,14 @@
 #include <vector>
 
 #include "context.h"
+#include "frame_fixture.h"
 
 namespace {
 
-constexpr int W = 320, H = 240;
 constexpr float A = 1.3333334f;
 
-class DrawImmed : public ::testing::Test {
+class DrawImmed : public FrameTest {
 protected:
-    void SetUp() override {
-        fglCreateContext();
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void TearDown() override {
-        for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
-        fglDestroyContext();
-    }
     void game_projection() {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "context.h"
+#include "frame_fixture.h"
 
 namespace {
 
-constexpr int W = 320, H = 240;
 
 vertex at(double x, double y, fixed z = 0) {
     vertex v{};
@@ -19,18 +19,8 @@ vertex at(double x, double y, fixed z = 0) {
     return v;
 }
 
-class DrawRaster : public ::testing::Test {
+class DrawRaster : public FrameTest {
 protected:
-    void SetUp() override {
-        fglCreateContext();
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void TearDown() override {
-        for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
-        fglDestroyContext();
-    }
     uint16_t px(int x, int y) const { return state.fb.color_buffer[y * W + x]; }
     uint32_t depth(int x, int y) const { return state.fb.depth_buffer[y * W + x]; }
     void fill(uint16_t c) {
