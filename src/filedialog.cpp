@@ -15,6 +15,7 @@
 #include "scrawlix.h"
 #include "sdlglut.h"
 #include "text.h"
+#include "texture.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void disp()
 			x = 0.75f;
 			y = 0.15f;
 		} else {
+			// Previous row plus the double step, rounded to float once.
 			y = (float)((double)y + row_step());
 		}
 	}

@@ -3,6 +3,8 @@
 #include "gl_context.h"
 #include "scrawlix.h"
 #include "sdlglut_testing.h"
+#include "startup.h"
+#include "texture.h"
 
 #include <qimra/image.h>
 #include <vorn/gl.h>
