@@ -71,6 +71,7 @@ double row_step()
 
 void draw_shot(int idx, float x, float y)
 {
+	// Screen fraction to world in double, rounded to float once.
 	float wx = (float)((double)aspect * (2.0 * x - 1.0));
 	float wy = (float)(1.0 - 2.0 * y);
 
