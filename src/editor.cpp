@@ -313,7 +313,8 @@ void motion(int x, int y)
 		cur_line->add_point(pointer_to_world(x, y), stroke_min_dist);
 	}
 	if(pan_prev_x >= 0) {
-		pan += (float)(pan_prev_x - x) / (float)(width / 2);
+		// Half the window in whole pixels (integer division on purpose).
+		pan += (float)(pan_prev_x - x) / (float)(width / 2);  // NOLINT(bugprone-integer-division)
 		pan_prev_x = x;
 	}
 }
