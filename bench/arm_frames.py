@@ -51,6 +51,13 @@ def loaded_objects(log, binary, sysroot):
     if not m:
         sys.exit("arm_frames: no AT_ENTRY in " + log)
     objs.append((int(m.group(1), 16) - elf_entry(binary), binary))
+    m = re.search(r"AT_BASE:\s+0x([0-9a-f]+)", text)
+    interp = re.search(r"Requesting program interpreter: (\S+)\]",
+                       subprocess.run(["readelf", "-l", binary], capture_output=True, text=True).stdout)
+    if m and interp and int(m.group(1), 16):
+        path = find_lib(sysroot, interp.group(1))
+        if path:
+            objs.append((int(m.group(1), 16), path))
     for m in re.finditer(r"file=(\S+) \[\d+\];\s+generating link map\s*\n.*?base: 0x([0-9a-f]+)", text):
         path = find_lib(sysroot, m.group(1))
         if path:
@@ -76,7 +83,7 @@ def symbols(nm, path, dynamic):
     return symbol_cache[key]
 
 
-def per_function(blocks, objs, nm):
+def per_function(blocks, objs, nm, binary):
     objs = sorted(objs)
     bases = [b for b, _ in objs]
     sizes = {}
@@ -90,10 +97,10 @@ def per_function(blocks, objs, nm):
             base, path = objs[i]
             off = addr - base
             if off < sizes[path] + (1 << 20):
-                syms = symbols(nm, path, i != 0 and path != objs[0][1])
+                syms = symbols(nm, path, path != binary)
                 j = bisect.bisect_right(syms, (off, "\uffff")) - 1
                 lib = os.path.basename(path)
-                name = (syms[j][1] if j >= 0 else "?") + " [" + lib + "]"
+                name = (syms[j][1] if j >= 0 else "(no symbol, PLT)") + " [" + lib + "]"
         if name is None:
             name = "[kernel helpers]" if addr >= 0xFFFF0000 else "[unknown]"
         out[name] = out.get(name, 0) + n
@@ -105,8 +112,8 @@ def main():
     frames, top = int(frames), int(top)
     t1, b1 = read_counts(run_n + ".count")
     t2, b2 = read_counts(run_2n + ".count")
-    f1 = per_function(b1, loaded_objects(run_n + ".log", binary, sysroot), nm)
-    f2 = per_function(b2, loaded_objects(run_2n + ".log", binary, sysroot), nm)
+    f1 = per_function(b1, loaded_objects(run_n + ".log", binary, sysroot), nm, binary)
+    f2 = per_function(b2, loaded_objects(run_2n + ".log", binary, sysroot), nm, binary)
     per_frame = (t2 - t1) / frames
     print("%d" % round(per_frame))
     diff = {k: (f2.get(k, 0) - f1.get(k, 0)) / frames for k in set(f1) | set(f2)}

@@ -17,8 +17,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 abi=${1:-}
 case "$abi" in
-armel) triplet=arm-linux-gnueabi ;;
-armhf) triplet=arm-linux-gnueabihf ;;
+armel) triplet=arm-linux-gnueabi cpu=arm926 ;;	# as in cmake/toolchain-<abi>.cmake
+armhf) triplet=arm-linux-gnueabihf cpu=cortex-a7 ;;
 *) echo "usage: $0 armel|armhf [FRAMES] [TOP]" >&2; exit 2 ;;
 esac
 frames=${2:-20}
@@ -44,13 +44,13 @@ trap 'rm -rf "$tmp"' EXIT
 
 # run KIND FRAMES OUT: one counted run; OUT.count and OUT.log.
 run() {
-  qemu-arm -L "$sysroot" -E LD_DEBUG=files -E LD_SHOW_AUXV=1 \
+  qemu-arm -cpu "$cpu" -L "$sysroot" -E LD_DEBUG=files -E LD_SHOW_AUXV=1 \
     -E SDL_VIDEODRIVER=dummy -E SDL_AUDIODRIVER=dummy \
     -plugin "$plugin,out=$3.count" "$bin" --frames "$2" "$1" >"$3.log" 2>&1 ||
     { echo "arm_frames: bench_screens --frames $2 $1 failed:" >&2; tail -5 "$3.log" >&2; exit 1; }
 }
 
-mapfile -t kinds < <(qemu-arm -L "$sysroot" "$bin" --list)
+mapfile -t kinds < <(qemu-arm -cpu "$cpu" -L "$sysroot" "$bin" --list)
 [ ${#kinds[@]} -gt 0 ] || { echo "arm_frames: bench_screens lists no frame kinds" >&2; exit 1; }
 echo "ARM instructions per frame, $abi ($frames and $((2 * frames)) frames, difference / $frames)"
 for kind in "${kinds[@]}"; do

@@ -3,4 +3,6 @@
 # no newer instruction sneaks in. Use through scripts/cross.sh armel.
 set(SCRAWLIX_ARM_TRIPLET arm-linux-gnueabi)
 set(SCRAWLIX_ARM_FLAGS "-march=armv4t -mtune=arm920t -mfloat-abi=soft")
+# Programs run on an emulated ARM926 (ARMv5TE, Debian's armel baseline).
+set(SCRAWLIX_QEMU_ARGS -cpu arm926)
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain-arm-common.cmake)

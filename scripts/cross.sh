@@ -15,6 +15,9 @@
 # the artwork, and a test compares it with the ARM artgen's under qemu.
 #
 # Afterwards: cd build-<abi> && ctest  (every test runs under qemu-arm).
+# The code is optimised as the native build (-O2), without debug information
+# (smaller and faster to build). SCRAWLIX_CROSS_TARGETS="t1 t2" builds only
+# those targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 abi=${1:-}
@@ -60,7 +63,7 @@ fi
 # artgen for the build machine.
 host_tools=$build/host-tools
 if [ ! -x "$host_tools/tools/artgen" ] || [ "$here/tools/artgen.cpp" -nt "$host_tools/tools/artgen" ]; then
-  cmake -S "$here" -B "$host_tools" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake -S "$here" -B "$host_tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$host_tools" --target artgen -j "$(nproc)" >/dev/null
 fi
 
