@@ -54,7 +54,7 @@ target_packages=(
   libsdl1.2-dev libchipmunk-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-stamp_text="$abi ${target_packages[*]} v1"
+stamp_text="$abi ${target_packages[*]} v2"
 if [ "$(cat "$sysroot/.scrawlix-sysroot" 2>/dev/null)" != "$stamp_text" ]; then
   bash "$here/scripts/make_sysroot.sh" "$abi" "$build/debs" "$sysroot" "${target_packages[@]}"
   echo "$stamp_text" > "$sysroot/.scrawlix-sysroot"

@@ -94,4 +94,8 @@ find "$sysroot" -type l -lname '/*' -printf '%p\t%l\n' | while IFS=$'\t' read -r
   rel=$(realpath -m -s --relative-to="${link%/*}" "$sysroot$target")
   ln -sfn "$rel" "$link"
 done
+# Only libraries and headers are needed. Programs go: qemu-arm -L looks up
+# every path in the sysroot first, so a test starting /bin/sh, python3 or an
+# ImageMagick tool must not find an ARM program of that name there.
+rm -rf "$sysroot/bin" "$sysroot/sbin" "$sysroot/usr/bin" "$sysroot/usr/sbin" "$sysroot/usr/games"
 echo "sysroot: $n $arch packages in $sysroot"
