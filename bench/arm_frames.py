@@ -66,6 +66,19 @@ def loaded_objects(log, binary, sysroot):
 
 
 symbol_cache = {}
+plt_cache = {}
+
+
+def plt_ranges(path):
+    """[(start, end)] of the PLT sections of one ELF file (no symbols there)."""
+    if path not in plt_cache:
+        out = subprocess.run(["readelf", "-SW", path], capture_output=True, text=True).stdout
+        ranges = []
+        for m in re.finditer(r"\]\s+(\.plt\S*)\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", out):
+            start = int(m.group(2), 16)
+            ranges.append((start, start + int(m.group(3), 16)))
+        plt_cache[path] = ranges
+    return plt_cache[path]
 
 
 def symbols(nm, path, dynamic):
@@ -97,10 +110,13 @@ def per_function(blocks, objs, nm, binary):
             base, path = objs[i]
             off = addr - base
             if off < sizes[path] + (1 << 20):
-                syms = symbols(nm, path, path != binary)
-                j = bisect.bisect_right(syms, (off, "\uffff")) - 1
                 lib = os.path.basename(path)
-                name = (syms[j][1] if j >= 0 else "(no symbol, PLT)") + " [" + lib + "]"
+                if any(a <= off < b for a, b in plt_ranges(path)):
+                    name = "(PLT stubs) [" + lib + "]"
+                else:
+                    syms = symbols(nm, path, path != binary)
+                    j = bisect.bisect_right(syms, (off, "\uffff")) - 1
+                    name = (syms[j][1] if j >= 0 else "(no symbol)") + " [" + lib + "]"
         if name is None:
             name = "[kernel helpers]" if addr >= 0xFFFF0000 else "[unknown]"
         out[name] = out.get(name, 0) + n
