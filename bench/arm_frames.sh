@@ -3,12 +3,13 @@
 # qemu-arm by a small TCG plugin (bench/qemu_count.c), with the functions that
 # cost the most.
 #
-#   bench/arm_frames.sh armel|armhf [FRAMES] [TOP]
+#   bench/arm_frames.sh armel|armhf [FRAMES] [TOP] [KIND...]
 #
 # Uses the cross build in build-<abi>/ (or $SCRAWLIX_BUILD_DIR), made by
 # scripts/cross.sh if it is missing. Every frame kind bench_screens --list
 # prints runs twice, with FRAMES (default 20) and 2 x FRAMES frames; the
 # difference divided by FRAMES is the cost of one frame without start-up.
+# Given KINDs, only those are counted.
 # TOP (default 5) functions are listed per kind; library functions are named
 # from their exported symbols only (Debian's libraries are stripped).
 # The plugin is built once into build-arm-tools/ against qemu-plugin.h from
@@ -23,6 +24,7 @@ armhf) triplet=arm-linux-gnueabihf cpu=cortex-a7 ;;
 esac
 frames=${2:-20}
 top=${3:-5}
+shift $(($# < 3 ? $# : 3))
 build=${SCRAWLIX_BUILD_DIR:-$here/build-$abi}
 sysroot=$build/sysroot
 bin=$build/bench/bench_screens
@@ -50,7 +52,11 @@ run() {
     { echo "arm_frames: bench_screens --frames $2 $1 failed:" >&2; tail -5 "$3.log" >&2; exit 1; }
 }
 
-mapfile -t kinds < <(qemu-arm -cpu "$cpu" -L "$sysroot" "$bin" --list)
+if [ $# -gt 0 ]; then
+  kinds=("$@")
+else
+  mapfile -t kinds < <(qemu-arm -cpu "$cpu" -L "$sysroot" "$bin" --list)
+fi
 [ ${#kinds[@]} -gt 0 ] || { echo "arm_frames: bench_screens lists no frame kinds" >&2; exit 1; }
 echo "ARM instructions per frame, $abi ($frames and $((2 * frames)) frames, difference / $frames)"
 for kind in "${kinds[@]}"; do
