@@ -8,6 +8,7 @@
 
 #include "palette.h"
 #include "parts.h"
+#include "redraw.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
 #include "text.h"
@@ -47,7 +48,7 @@ void disp()
 
 void idle()
 {
-	glutPostRedisplay();
+	redraw_on_change();
 }
 
 void keyb(unsigned char key, int, int)

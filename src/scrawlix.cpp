@@ -1,11 +1,20 @@
 // Start-up, the projection, the backdrop and the image-to-texture helper.
 #include "scrawlix.h"
 
+#include "cmdline.h"
 #include "menu.h"
 #include "parts.h"
 #include "ragdoll.h"
 #include "sdlglut.h"
+#include "starter.h"
 #include "text.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <qimra/image.h>
 #include <vorn/gl.h>
@@ -98,10 +107,28 @@ bool load_backdrop(const char *fname)
 
 int scrawlix_main(int argc, char **argv)
 {
+    CommandLine cl;
+    std::string out, err;
+    switch (parse_command_line(argc, argv, &cl, &out, &err)) {
+    case CMDLINE_EXIT:
+        fputs(out.c_str(), stdout);
+        return 0;
+    case CMDLINE_ERROR:
+        fputs(err.c_str(), stderr);
+        return 2;
+    default:
+        break;
+    }
+    if (!cl.dir.empty() && chdir(cl.dir.c_str()) != 0) {
+        fprintf(stderr, "scrawlix: cannot use the folder '%s': %s\n", cl.dir.c_str(), strerror(errno));
+        return 2;
+    }
+
     glutInitWindowSize(320, 240);
     glutInit(&argc, argv);
     glutInitDisplayMode(2);
-    glutCreateWindow("graphics test");
+    glutInitWindowScale(cl.scale, cl.fullscreen);
+    glutCreateWindow("Scrawlix");
     // Without a video mode the layer creates no renderer: nothing below may
     // draw, so start-up ends here.
     if (!fglGetFrameBuffer()) return 1;
@@ -125,6 +152,14 @@ int scrawlix_main(int argc, char **argv)
     rag = new Ragdoll();
 
     if (!init_parts()) return 1;
+
+    // A first run (no level at all in levels/): the starter levels, drawn
+    // at the frame's size.
+    if (starter_levels_wanted("levels")) {
+        reshape(320, 240);
+        starter_levels_install("levels");
+    }
+
     menu_start();
     glutMainLoop();
     return 0;
