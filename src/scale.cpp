@@ -1,14 +1,18 @@
 // Integer nearest-neighbour scaling of the 16-bit frame (see scale.h).
 //
 // The fast path builds each scaled row once (one source pixel becomes
-// `scale` destination pixels, with 32-bit stores for scales 2, 3 and 4) and
-// copies it to the other scale - 1 rows with memcpy, so a frame costs about
-// one store per two output pixels plus the row copies.
+// `scale` destination pixels: 32-bit stores for scales 2, 3 and 4, and on
+// x86 SSE2 interleaves for 2 and 4, eight source pixels per step) and copies
+// it to the other scale - 1 rows with memcpy.
 #include "scale.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,9 +32,19 @@ inline uint32_t pair(uint32_t first, uint32_t second)
 #endif
 }
 
+// On x86 eight pixels at a time: each 16-bit lane interleaved with itself.
+// The scalar loop does the rest of the row (and all of it elsewhere).
 void row_x2(uint8_t *d, const uint16_t *s, int n)
 {
-    for(int i = 0; i < n; i++) {
+    int i = 0;
+#ifdef __SSE2__
+    for(; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + static_cast<size_t>(i) * 4), _mm_unpacklo_epi16(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + static_cast<size_t>(i) * 4 + 16), _mm_unpackhi_epi16(v, v));
+    }
+#endif
+    for(; i < n; i++) {
         const uint32_t p = s[i];
         store32(d, static_cast<size_t>(i), p | (p << 16));
     }
@@ -57,7 +71,19 @@ void row_x3(uint8_t *d, const uint16_t *s, int n)
 
 void row_x4(uint8_t *d, const uint16_t *s, int n)
 {
-    for(int i = 0; i < n; i++) {
+    int i = 0;
+#ifdef __SSE2__
+    for(; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i lo = _mm_unpacklo_epi16(v, v), hi = _mm_unpackhi_epi16(v, v);
+        __m128i *o = reinterpret_cast<__m128i *>(d + static_cast<size_t>(i) * 8);
+        _mm_storeu_si128(o, _mm_unpacklo_epi32(lo, lo));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(lo, lo));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(hi, hi));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(hi, hi));
+    }
+#endif
+    for(; i < n; i++) {
         const uint32_t p = s[i];
         const uint32_t pp = p | (p << 16);
         store32(d, static_cast<size_t>(i) * 2, pp);

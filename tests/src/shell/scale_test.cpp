@@ -69,7 +69,7 @@ TEST(ScaleBlit, FastPathMatchesTheReferencePixelForPixel)
 {
     const struct {
         int src_w, src_h;
-    } frames[] = {{320, 240}, {7, 5}, {1, 1}, {2, 3}};
+    } frames[] = {{320, 240}, {13, 3}, {7, 5}, {1, 1}, {2, 3}};
     for(const auto &f : frames) {
         const std::vector<uint16_t> src = numbered_frame(f.src_w, f.src_h);
         for(int k = 0; k <= 6; k++) {
