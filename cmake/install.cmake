@@ -16,11 +16,23 @@ set(scrawlix_icons)
 foreach(size ${SCRAWLIX_ICON_SIZES})
   list(APPEND scrawlix_icons ${SCRAWLIX_ICON_DIR}/scrawlix-${size}.png)
 endforeach()
+# Painted like the artwork (tools/CMakeLists.txt): a cross build uses the
+# build machine's artgen when it has one, else its own under the emulator.
+if(CMAKE_CROSSCOMPILING AND SCRAWLIX_HOST_ARTGEN)
+  set(scrawlix_icon_painter ${SCRAWLIX_HOST_ARTGEN})
+  set(scrawlix_icon_painter_dep ${SCRAWLIX_HOST_ARTGEN})
+elseif(CMAKE_CROSSCOMPILING)
+  set(scrawlix_icon_painter ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:artgen>)
+  set(scrawlix_icon_painter_dep artgen)
+else()
+  set(scrawlix_icon_painter artgen)
+  set(scrawlix_icon_painter_dep artgen)
+endif()
 add_custom_command(
   OUTPUT ${scrawlix_icons}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SCRAWLIX_ICON_DIR}
-  COMMAND artgen --icons ${SCRAWLIX_ICON_DIR}
-  DEPENDS artgen
+  COMMAND ${scrawlix_icon_painter} --icons ${SCRAWLIX_ICON_DIR}
+  DEPENDS ${scrawlix_icon_painter_dep}
   COMMENT "Painting the icons"
   VERBATIM)
 add_custom_target(icons ALL DEPENDS ${scrawlix_icons})
