@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <vorn/gl.h>
 #include <qimra/image.h>
@@ -15,6 +16,7 @@
 #include "options.h"
 #include "palette.h"
 #include "parts.h"
+#include "redraw.h"
 #include "polyline.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
@@ -39,6 +41,10 @@ int pan_prev_x = -1;
 bool setting_start, setting_end;
 bool have_ragdoll;
 bool show_help;
+// The stroke-kind view: decorative strokes drawn dimmer, so the player sees
+// what the ragdoll will stand on.
+bool dim_decorative;
+const float dim_factor = 0.3f;
 bool resume_from_filedlg;
 unsigned int *thumb;
 int thumb_width, thumb_height;
@@ -164,6 +170,30 @@ void draw_help()
 	}
 }
 
+// The level, with the decorative strokes dimmed for this frame while the
+// stroke-kind view is on.
+void draw_level()
+{
+	if(!dim_decorative) {
+		level->draw();
+		return;
+	}
+	const int n = level->get_finished_line_count();
+	std::vector<Color> saved((size_t)n);
+	for(int i = 0; i < n; i++) {
+		PolyLine *line = level->get_line(i);
+		saved[(size_t)i] = line->get_color();
+		if(!level->get_line_colid(i)) {
+			const Color &c = saved[(size_t)i];
+			line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
+		}
+	}
+	level->draw();
+	for(int i = 0; i < n; i++) {
+		level->get_line(i)->set_color(saved[(size_t)i]);
+	}
+}
+
 void disp()
 {
 	glClear(GL_COLOR_BUFFER_BIT);
@@ -172,7 +202,7 @@ void disp()
 	glTranslatef(-pan, 0, 0);
 	draw_backdrop(pan);
 
-	level->draw();
+	draw_level();
 	if(have_ragdoll) {
 		rag->draw();
 		level->set_char_pos(rag->get_position());
@@ -188,7 +218,7 @@ void disp()
 
 void idle()
 {
-	glutPostRedisplay();
+	redraw_on_change();
 }
 
 void open_dialog(FileDialogMode m)
@@ -239,8 +269,19 @@ void keyb(unsigned char key, int, int)
 	case 'L':
 		open_dialog(FDLG_LOAD);
 		break;
+	case 'd':
+	case 'D':
+		dim_decorative = !dim_decorative;
+		show_message(dim_decorative ? "decorative strokes dimmed" : "all strokes as drawn", 2000, -1);
+		break;
 	case 's':
 	case 'S':
+		if(dim_decorative) {
+			// The thumbnail shows the level as the game does.
+			dim_decorative = false;
+			disp();
+			dim_decorative = true;
+		}
 		capture_thumb();
 		open_dialog(FDLG_SAVE);
 		break;
@@ -374,6 +415,11 @@ int editor_color()
 bool editor_collidable()
 {
 	return collidable_crayle;
+}
+
+bool editor_dims_decorative()
+{
+	return dim_decorative;
 }
 
 bool editor_help_shown()

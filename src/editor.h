@@ -17,6 +17,8 @@ float editor_pan();
 int editor_color();
 bool editor_collidable();
 bool editor_help_shown();
+// The stroke-kind view (key d): decorative strokes drawn dimmer.
+bool editor_dims_decorative();
 bool editor_placing_start();
 bool editor_placing_end();
 

@@ -12,6 +12,7 @@
 #include "message.h"
 #include "palette.h"
 #include "parts.h"
+#include "redraw.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
 #include "text.h"
@@ -152,7 +153,7 @@ void disp()
 
 void idle()
 {
-	glutPostRedisplay();
+	redraw_on_change();
 }
 
 void keyb(unsigned char key, int, int)

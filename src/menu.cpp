@@ -9,6 +9,7 @@
 
 #include "palette.h"
 #include "parts.h"
+#include "redraw.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
 #include "text.h"
@@ -49,7 +50,7 @@ void disp()
 
 void idle()
 {
-	glutPostRedisplay();
+	redraw_on_change();
 }
 
 void keyb(unsigned char key, int, int)

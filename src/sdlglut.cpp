@@ -1,6 +1,7 @@
 // GLUT-style window and input layer on SDL 1.2 (see sdlglut.h).
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "scale.h"
 
 #include <SDL.h>
 #include <vorn/gl.h>
@@ -10,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Window size in pixels: glutInitWindowSize and resize events.
+// Size of the frame in pixels (glutInitWindowSize): what the renderer, the
+// screens and the pointer see, whatever the size of the window showing it.
 int width, height;
 unsigned int disp_mode;
 SDL_Surface *fbsurf;
@@ -54,6 +57,29 @@ void (*cleanup_hook)();
 void (*main_loop_hook)();
 
 bool format_warned;
+
+// How the frame is shown: want_scale (0 = the largest that fits the
+// desktop) and want_fullscreen as asked for; desk_w x desk_h the desktop's
+// size before the first video mode (0 when SDL does not know it); layout the
+// frame's place in the window; bars_dirty while the window outside it has
+// not been cleared since the last video mode.
+int want_scale = 1;
+bool want_fullscreen;
+int desk_w, desk_h;
+ScaleRect layout = {0, 0, 0, 0, 1};
+bool bars_dirty = true;
+// The frame last shown, to leave the screen alone when nothing changed.
+std::vector<uint16_t> shown;
+// RGB565 scratch rows for screens of another pixel format.
+std::vector<uint16_t> scratch;
+// The key whose release is swallowed after it toggled full screen.
+int toggle_key_held = -1;
+
+// Input events handled and pointer moves made so far (glutInputSerial).
+unsigned int input_serial;
+
+// Frame pacing of the main loop (sdlglut_frame_wait).
+SdlglutPace pace;
 
 unsigned int ticks()
 {
@@ -143,6 +169,74 @@ void convert_rows(uint8_t *dst, int pitch, const SDL_PixelFormat *fmt, const uin
     }
 }
 
+// Sets the video mode for the wanted scale and full-screen state (or the
+// w x h of a window resized from outside) and places the frame in it.
+// Windowed modes are resizable. False, and the old surface kept, when SDL
+// refuses every mode tried.
+bool set_mode(int win_w, int win_h)
+{
+    SDL_Surface *s = nullptr;
+    if(want_fullscreen) {
+        int k = want_scale > 0 ? want_scale : 1;
+        int w = desk_w > 0 ? desk_w : width * k, h = desk_h > 0 ? desk_h : height * k;
+        s = SDL_SetVideoMode(w, h, 16, SDL_FULLSCREEN);
+    }
+    if(!s && win_w > 0 && win_h > 0) {
+        s = SDL_SetVideoMode(win_w, win_h, 16, SDL_RESIZABLE);
+    }
+    if(!s) {
+        const int k = want_scale > 0 ? want_scale : scale_for_desktop(width, height, desk_w, desk_h);
+        if(k > 1) {
+            s = SDL_SetVideoMode(width * k, height * k, 16, SDL_RESIZABLE);
+        }
+    }
+    if(!s) {
+        s = SDL_SetVideoMode(width, height, 16, want_fullscreen ? SDL_FULLSCREEN : SDL_RESIZABLE);
+    }
+    if(!s) {
+        return false;
+    }
+    if(!(s->flags & SDL_FULLSCREEN)) {
+        want_fullscreen = false;
+    }
+    fbsurf = s;
+    layout = scale_fit(width, height, s->w, s->h);
+    bars_dirty = true;
+    shown.clear();
+    return true;
+}
+
+void toggle_fullscreen()
+{
+    if(!fbsurf) {
+        return;
+    }
+    want_fullscreen = !want_fullscreen;
+    set_mode(0, 0);
+    glutPostRedisplay();
+}
+
+// F11 and Alt+Enter toggle full screen and reach no screen (nor does their
+// release). True when the key was taken here.
+bool window_key(const SDL_KeyboardEvent &k, bool pressed)
+{
+    const int sym = k.keysym.sym;
+    if(!pressed) {
+        if(sym == toggle_key_held) {
+            toggle_key_held = -1;
+            return true;
+        }
+        return false;
+    }
+    const bool alt_enter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT);
+    if(sym != SDLK_F11 && !alt_enter) {
+        return false;
+    }
+    toggle_key_held = sym;
+    toggle_fullscreen();
+    return true;
+}
+
 void key_event(int key, bool pressed)
 {
     if(key > 255) {
@@ -226,16 +320,22 @@ void handle_gp2x_joystick(SDL_Event *ev)
 
 void handle_event(SDL_Event *ev)
 {
+    if(ev->type != SDL_VIDEOEXPOSE) {
+        input_serial++;
+    }
     switch(ev->type) {
     case SDL_KEYDOWN:
-        key_event(ev->key.keysym.sym, true);
+        if(!window_key(ev->key, true)) {
+            key_event(ev->key.keysym.sym, true);
+        }
         break;
     case SDL_KEYUP:
-        key_event(ev->key.keysym.sym, false);
+        if(!window_key(ev->key, false)) {
+            key_event(ev->key.keysym.sym, false);
+        }
         break;
     case SDL_MOUSEMOTION:
-        mouse_x = ev->motion.x;
-        mouse_y = ev->motion.y;
+        scale_window_to_frame(layout, width, height, ev->motion.x, ev->motion.y, &mouse_x, &mouse_y);
         if(bnpress) {
             if(motion_func) motion_func(mouse_x, mouse_y);
         } else {
@@ -259,10 +359,10 @@ void handle_event(SDL_Event *ev)
     case SDL_QUIT:
         exit(0);
     case SDL_VIDEORESIZE:
-        width = ev->resize.w;
-        height = ev->resize.h;
-        if(reshape_func) {
-            reshape_func(width, height);
+        // The window changed size from outside: the frame keeps its size and
+        // is shown scaled and centred in the new window.
+        if(!want_fullscreen && set_mode(ev->resize.w, ev->resize.h)) {
+            glutPostRedisplay();
         }
         break;
     case SDL_VIDEOEXPOSE:
@@ -304,6 +404,7 @@ void emulate_mouse(unsigned int dt)
     if(x != mouse_x || y != mouse_y) {
         mouse_x = static_cast<int>(x);
         mouse_y = static_cast<int>(y);
+        input_serial++;
         if(bnpress) {
             if(motion_func) motion_func(mouse_x, mouse_y);
         } else {
@@ -373,10 +474,30 @@ void glutInitDisplayMode(unsigned int mode)
     disp_mode = mode;
 }
 
+void glutInitWindowScale(int scale, bool fullscreen)
+{
+    want_scale = std::max(scale, 0);
+    want_fullscreen = fullscreen;
+}
+
+void glutFullScreenToggle()
+{
+    toggle_fullscreen();
+}
+
 void glutCreateWindow(const char *title)
 {
-    fbsurf = SDL_SetVideoMode(width, height, 16, 0);
-    if(!fbsurf) {
+    if(desk_w <= 0 || desk_h <= 0) {
+        // Only true before the first video mode: afterwards SDL reports the
+        // window's size.
+        const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+        if(vi && !SDL_GetVideoSurface()) {
+            desk_w = vi->current_w;
+            desk_h = vi->current_h;
+        }
+    }
+    if(!set_mode(0, 0)) {
+        fbsurf = nullptr;
         fputs("set video mode failed\n", stderr);
         return;
     }
@@ -438,11 +559,20 @@ void glutSwapBuffers()
     if(cur_cursor != GLUT_CURSOR_NONE) {
         draw_cursor(pixels, fb_w, fb_h, mouse_x, mouse_y);
     }
-    if(!sdlglut_present(fbsurf, pixels, fb_w, fb_h) && !format_warned) {
+    // Nothing changed on screen: leave it (and the window system) alone.
+    const size_t n = static_cast<size_t>(fb_w) * static_cast<size_t>(std::max(fb_h, 0));
+    if(!bars_dirty && shown.size() == n && memcmp(shown.data(), pixels, n * 2) == 0) {
+        return;
+    }
+    const ScaleRect r =
+        fb_w == width && fb_h == height ? layout : scale_fit(fb_w, fb_h, fbsurf->w, fbsurf->h);
+    if(!sdlglut_present_scaled(fbsurf, pixels, fb_w, fb_h, r, bars_dirty) && !format_warned) {
         fprintf(stderr, "unsupported screen format: %d bits per pixel\n",
                 fbsurf->format->BitsPerPixel);
         format_warned = true;
     }
+    bars_dirty = false;
+    shown.assign(pixels, pixels + n);
     SDL_Flip(fbsurf);
 }
 
@@ -452,9 +582,42 @@ void glutMainLoop()
     if(main_loop_hook) {
         main_loop_hook();
     }
+    pace.due = SDL_GetTicks();
     for(;;) {
+        // A screen that animates gets at most one idle pass per 1/60 s; the
+        // events of the wait are taken by that pass.
+        if(idle_func) {
+            unsigned int ms;
+            while((ms = sdlglut_frame_wait(SDL_GetTicks(), &pace)) > 0) {
+                SDL_Delay(ms);
+            }
+        }
         loop_pass(true);
     }
+}
+
+unsigned int glutInputSerial()
+{
+    return input_serial;
+}
+
+unsigned int sdlglut_frame_wait(unsigned int now, SdlglutPace *p)
+{
+    const int early = static_cast<int>(p->due - now);
+    if(early > 0) {
+        return static_cast<unsigned int>(early);
+    }
+    if(early < -50) {
+        // Far behind (a slow frame, a stop in a debugger): start afresh
+        // rather than run a burst of frames to catch up.
+        p->due = now;
+        p->thirds = 0;
+    }
+    // 1000 / 60 = 16 2/3 ms: 16 or 17 ms, in a 16, 17, 17 rhythm.
+    p->thirds += 2;
+    p->due += 16 + p->thirds / 3;
+    p->thirds %= 3;
+    return 0;
 }
 
 // ---- presentation, shared with the test seam ----
@@ -494,6 +657,45 @@ bool sdlglut_present(SDL_Surface *surf, const uint16_t *src, int src_w, int src_
     return true;
 }
 
+bool sdlglut_present_scaled(SDL_Surface *surf, const uint16_t *src, int src_w, int src_h, const ScaleRect &r,
+                            bool clear_bars)
+{
+    if(r.scale == 1 && r.x == 0 && r.y == 0 && surf->w == src_w && surf->h == src_h) {
+        return sdlglut_present(surf, src, src_w, src_h);  // the window is the frame
+    }
+    const SDL_PixelFormat *fmt = surf->format;
+    const int bpp = fmt->BytesPerPixel;
+    if(fmt->palette || bpp < 2 || bpp > 4) {
+        return false;
+    }
+    if(src_w <= 0 || src_h <= 0 || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > surf->w ||
+       r.y + r.h > surf->h) {
+        return true;  // nothing that fits: show nothing rather than write outside
+    }
+    if(clear_bars) {
+        SDL_FillRect(surf, nullptr, 0);
+    }
+    const bool lock = SDL_MUSTLOCK(surf);
+    if(lock && SDL_LockSurface(surf) < 0) {
+        return true;
+    }
+    uint8_t *dst = static_cast<uint8_t *>(surf->pixels);
+    if(is_rgb565(fmt)) {
+        scale_blit(dst, surf->pitch, r, src, src_w, src_h);
+    } else {
+        // Scaled into RGB565 rows first, then converted into place.
+        scratch.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+        const ScaleRect at_origin = {0, 0, r.w, r.h, r.scale};
+        scale_blit(reinterpret_cast<uint8_t *>(scratch.data()), r.w * 2, at_origin, src, src_w, src_h);
+        convert_rows(dst + static_cast<size_t>(r.y) * surf->pitch + static_cast<size_t>(r.x) * bpp, surf->pitch,
+                     fmt, scratch.data(), r.w, r.w, r.h);
+    }
+    if(lock) {
+        SDL_UnlockSurface(surf);
+    }
+    return true;
+}
+
 // ---- test seam (sdlglut_testing.h) ----
 
 bool sdlglut_test_open()
@@ -502,11 +704,23 @@ bool sdlglut_test_open()
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         glutInitWindowSize(320, 240);
         glutInit(nullptr, nullptr);
+        glutInitWindowScale(1, false);
         glutCreateWindow("scrawlix test");
         if(!fbsurf) {
             return false;
         }
     }
+    // Back to the plain 320 x 240 window if a test scaled it.
+    width = 320;
+    height = 240;
+    want_scale = 1;
+    if(want_fullscreen || fbsurf->w != width || fbsurf->h != height) {
+        want_fullscreen = false;
+        set_mode(0, 0);
+    }
+    bars_dirty = true;
+    shown.clear();
+    toggle_key_held = -1;
     SDL_Event ev;
     while(SDL_PollEvent(&ev)) {
     }
@@ -517,8 +731,6 @@ bool sdlglut_test_open()
     spec_func = spec_up_func = nullptr;
     mouse_func = nullptr;
     motion_func = pasv_motion_func = nullptr;
-    width = fbsurf->w;
-    height = fbsurf->h;
     int fb_w, fb_h;
     frame_buffer_size(&fb_w, &fb_h);
     if(fb_w != width || fb_h != height) {
@@ -612,6 +824,24 @@ SdlglutCallbacks sdlglut_test_callbacks()
 SDL_Surface *sdlglut_test_surface()
 {
     return fbsurf;
+}
+
+ScaleRect sdlglut_test_layout()
+{
+    return layout;
+}
+
+void sdlglut_test_set_desktop(int w, int h)
+{
+    desk_w = w;
+    desk_h = h;
+}
+
+bool sdlglut_test_set_mode(int scale, bool fullscreen)
+{
+    want_scale = scale;
+    want_fullscreen = fullscreen;
+    return set_mode(0, 0);
 }
 
 void sdlglut_test_on_cleanup(void (*hook)())

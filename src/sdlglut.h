@@ -45,6 +45,18 @@ void glutInitWindowSize(int w, int h);
 void glutInitDisplayMode(unsigned int mode);
 void glutCreateWindow(const char *title);
 
+// How glutCreateWindow shows the frame (call it first): the frame is shown
+// at an integer scale with crisp pixels, `scale` times its size (0: the
+// largest scale that fits the desktop with room to spare; the default is 1,
+// the window the size of the frame), or in full screen, centred with black
+// bars. The frame, the pointer and every callback keep the size given to
+// glutInitWindowSize whatever the window's size; a window resized from
+// outside shows the whole frame scaled and centred. F11 and Alt+Enter
+// toggle full screen while the program runs; those keys reach no callback.
+void glutInitWindowScale(int scale, bool fullscreen);
+// Switches between full screen and a window, as F11 does.
+void glutFullScreenToggle();
+
 // Callback registration: stores the pointer (null unregisters). Allowed at
 // any time, also from inside callbacks.
 void glutDisplayFunc(void (*func)());
@@ -69,7 +81,14 @@ void glutPostRedisplay();
 // frame on the screen.
 void glutSwapBuffers();
 
-// Runs the program; never returns.
+// Runs the program; never returns. While an idle callback is registered the
+// loop runs at most 60 passes a second and sleeps in between; without one it
+// waits for events.
 void glutMainLoop();
+
+// Counts the input the layer has handled (every event but redisplays, and
+// every move of the virtual pointer): a screen whose picture changes only
+// on input redraws when the count has changed.
+unsigned int glutInputSerial();
 
 #endif

@@ -35,6 +35,7 @@
 #include <cstdint>
 
 #include "parts.h"
+#include "scale.h"
 
 // ---- window layer ----
 
@@ -122,6 +123,32 @@ void sdlglut_test_on_main_loop(void (*hook)());
 // else row by row); other 16/24/32-bit true-colour surfaces get converted
 // pixels. False (and nothing written) for palette or other formats.
 bool sdlglut_present(SDL_Surface *surf, const uint16_t *src, int src_w, int src_h);
+
+// The frame copy of a scaled window: src_w x src_h scaled into r (nearest
+// neighbour, see scale.h), after clearing the whole surface to black when
+// clear_bars is set. A window exactly the frame's size at scale 1 takes
+// sdlglut_present. False (and nothing written) for palette or other formats.
+bool sdlglut_present_scaled(SDL_Surface *surf, const uint16_t *src, int src_w, int src_h, const ScaleRect &r,
+                            bool clear_bars);
+
+// The frame's place in the window, and a way to change the window as the
+// command line would: a desktop of w x h (as if reported by SDL; 0 for
+// unknown) and a new video mode for `scale` / `fullscreen`
+// (glutInitWindowScale). sdlglut_test_open goes back to the 320 x 240 window.
+ScaleRect sdlglut_test_layout();
+void sdlglut_test_set_desktop(int w, int h);
+bool sdlglut_test_set_mode(int scale, bool fullscreen);
+
+// Frame pacing of glutMainLoop: the tick count `due` of the next idle pass
+// and the thirds of a millisecond carried over. sdlglut_frame_wait returns
+// the milliseconds to wait at `now`, or 0 when the pass may run now (and
+// then sets the next due time 16 2/3 ms on, or `now` + 16 2/3 ms when the
+// loop has fallen more than 50 ms behind).
+struct SdlglutPace {
+    unsigned int due;
+    unsigned int thirds;
+};
+unsigned int sdlglut_frame_wait(unsigned int now, SdlglutPace *p);
 
 // ---- screen-state table ----
 

@@ -2,23 +2,50 @@
 // then the main loop.
 #include "startup.h"
 
+#include "cmdline.h"
 #include "menu.h"
 #include "parts.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
 #include "screen_table.h"
 #include "sdlglut.h"
+#include "starter.h"
 #include "text.h"
 #include "texture.h"
 
 #include <vorn/gl.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 int scrawlix_main(int argc, char **argv)
 {
+    CommandLine cl;
+    std::string out, err;
+    switch (parse_command_line(argc, argv, &cl, &out, &err)) {
+    case CMDLINE_EXIT:
+        fputs(out.c_str(), stdout);
+        return 0;
+    case CMDLINE_ERROR:
+        fputs(err.c_str(), stderr);
+        return 2;
+    default:
+        break;
+    }
+    if (!cl.dir.empty() && chdir(cl.dir.c_str()) != 0) {
+        fprintf(stderr, "scrawlix: cannot use the folder '%s': %s\n", cl.dir.c_str(), strerror(errno));
+        return 2;
+    }
+
     glutInitWindowSize(320, 240);
     glutInit(&argc, argv);
     glutInitDisplayMode(2);
-    glutCreateWindow("graphics test");
+    glutInitWindowScale(cl.scale, cl.fullscreen);
+    glutCreateWindow("Scrawlix");
     // Without a video mode the layer creates no renderer: nothing below may
     // draw, so start-up ends here.
     if (!fglGetFrameBuffer()) return 1;
@@ -37,6 +64,14 @@ int scrawlix_main(int argc, char **argv)
 
     use_parts(screen_parts());
     if (!init_parts()) return 1;
+
+    // A first run (no level at all in levels/): the starter levels, drawn
+    // at the frame's size.
+    if (starter_levels_wanted("levels")) {
+        reshape(320, 240);
+        starter_levels_install("levels");
+    }
+
     menu_start();
     glutMainLoop();
     return 0;

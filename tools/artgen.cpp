@@ -328,12 +328,92 @@ Image make_falloff(int size)
     return img;
 }
 
+// ---------------------------------------------------------------- icon
+
+// Distance from (x, y) to the segment (ax, ay)-(bx, by).
+float segment_distance(float x, float y, float ax, float ay, float bx, float by)
+{
+    float dx = bx - ax, dy = by - ay;
+    float t = clamp01(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy));
+    float ex = x - ax - t * dx, ey = y - ay - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Paints colour c over p with coverage a (0..1).
+void over(uint8_t *p, Rgb c, float a)
+{
+    a = clamp01(a);
+    p[0] = to_byte(static_cast<float>(p[0]) * (1.0f - a) + c.r * a);
+    p[1] = to_byte(static_cast<float>(p[1]) * (1.0f - a) + c.g * a);
+    p[2] = to_byte(static_cast<float>(p[2]) * (1.0f - a) + c.b * a);
+    p[3] = to_byte(static_cast<float>(p[3]) + (255.0f - static_cast<float>(p[3])) * a);
+}
+
+// The program's icon at size x size: a framed blackboard with a chalk slope,
+// a stick figure walking down it and the red goal cross. Drawn in units of
+// the icon's width with about one pixel of edge smoothing at every size.
+Image make_icon(int size)
+{
+    Image img(size, size, 4);
+    const float px = 1.0f / static_cast<float>(size);
+    // Coverage of a shape whose signed distance (negative inside) is d.
+    auto cover = [px](float d) { return clamp01(0.5f - d / px); };
+    struct Seg {
+        float ax, ay, bx, by, w;
+        Rgb c;
+    };
+    const Rgb chalk = {240, 240, 232}, red = {225, 80, 60}, yellow = {240, 215, 90};
+    const Seg segs[] = {
+        {0.14f, 0.50f, 0.40f, 0.62f, 0.045f, yellow}, {0.40f, 0.62f, 0.86f, 0.74f, 0.045f, yellow},
+        {0.36f, 0.29f, 0.36f, 0.44f, 0.035f, chalk},  {0.36f, 0.44f, 0.29f, 0.55f, 0.035f, chalk},
+        {0.36f, 0.44f, 0.43f, 0.56f, 0.035f, chalk},  {0.36f, 0.33f, 0.27f, 0.40f, 0.035f, chalk},
+        {0.36f, 0.33f, 0.46f, 0.37f, 0.035f, chalk},  {0.70f, 0.55f, 0.80f, 0.65f, 0.04f, red},
+        {0.80f, 0.55f, 0.70f, 0.65f, 0.04f, red},
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float u = (static_cast<float>(x) + 0.5f) * px, v = (static_cast<float>(y) + 0.5f) * px;
+            uint8_t *p = img.at(x, y);
+            // Rounded square: wooden frame, green board inside it.
+            float qx = std::fabs(u - 0.5f) - 0.38f, qy = std::fabs(v - 0.5f) - 0.38f;
+            float outside = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
+            float frame_d = outside + std::min(std::max(qx, qy), 0.0f) - 0.08f;
+            over(p, Rgb{150, 100, 55}, cover(frame_d));
+            float board_d = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f)) - 0.40f;
+            float grain = fbm(u, v, 6.0f, 3, 211U, false);
+            over(p, Rgb{30.0f + 14.0f * grain, 62.0f + 18.0f * grain, 44.0f + 12.0f * grain}, cover(board_d));
+            for (const Seg &s : segs) {
+                over(p, s.c, cover(segment_distance(u, v, s.ax, s.ay, s.bx, s.by) - s.w * 0.5f));
+            }
+            // The head.
+            float hx = u - 0.36f, hy = v - 0.23f;
+            over(p, chalk, cover(std::fabs(std::sqrt(hx * hx + hy * hy) - 0.05f) - 0.017f));
+        }
+    }
+    return img;
+}
+
+int write_icons(const std::string &dir)
+{
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        Image icon = make_icon(size);
+        const std::string name = "scrawlix-" + std::to_string(size) + ".png";
+        ok = write_atomically(dir, name.c_str(), [&](const std::string &p) { return write_png(p, icon); }) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        return write_icons(argv[2]);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <data directory>\n", argc > 0 ? argv[0] : "artgen");
+        std::fprintf(stderr, "usage: %s <data directory>\n       %s --icons <icon directory>\n",
+                     argc > 0 ? argv[0] : "artgen", argc > 0 ? argv[0] : "artgen");
         return 2;
     }
     const std::string dir = argv[1];

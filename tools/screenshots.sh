@@ -11,7 +11,8 @@ out=$here/docs/screenshots
 [ -f "$here/data/blackboard.jpg" ] || { echo "data/ has no artwork (build first)" >&2; exit 1; }
 mkdir -p "$out"
 
-# A scratch working folder: the artwork, and empty level slots.
+# A scratch working folder: the artwork, and no levels (the game writes its
+# starter levels there).
 work=$(mktemp -d)
 ln -s "$here/data" "$work/data"
 mkdir "$work/levels"
@@ -30,10 +31,10 @@ trap cleanup EXIT
 export DISPLAY=$disp
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-(cd "$work" && exec "$game") >/dev/null 2>&1 &
+(cd "$work" && exec "$game" --scale 1) >/dev/null 2>&1 &
 game_pid=$!
 for _ in $(seq 100); do
-	win=$(xdotool search --name "graphics test" 2>/dev/null | head -n1 || true)
+	win=$(xdotool search --name "Scrawlix" 2>/dev/null | head -n1 || true)
 	[ -n "$win" ] && break
 	sleep 0.1
 done
@@ -60,6 +61,11 @@ click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; sleep 0.3; }
 
 # Main menu.
 shot menu
+# The slot dialog on the first run: the eight starter levels.
+key Down Return
+key l
+shot starter_levels 1
+key Escape Escape Up
 # Options: type a name, pick a colour (yellow).
 key Down Down Return
 key P l a y e r space O n e

@@ -235,8 +235,12 @@ INSTANTIATE_TEST_SUITE_P(EachStartupFile, Startup, ::testing::ValuesIn(startup_c
 // After a full start-up the main loop has shown the menu on the blackboard.
 void check_started()
 {
+    char *title = nullptr, *icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    // The first run in an empty levels/ wrote the starter levels.
+    std::ifstream starter("levels/level7.lvl");
     bool ok = width == 320 && height == 240 && aspect == 4.0f / 3.0f && rag != nullptr && crayle_font == 127 &&
-              glIsEnabled(GL_CULL_FACE);
+              glIsEnabled(GL_CULL_FACE) && title && std::string(title) == "Scrawlix" && starter.good();
     int xsz = 0, ysz = 0;
     uint32_t *board = static_cast<uint32_t *>(load_image("data/blackboard.jpg", &xsz, &ysz));
     const uint16_t *fb = fglGetFrameBuffer();

@@ -248,6 +248,9 @@ void ScreensTest::enter_clean_editor()
 	if(editor_help_shown()) {
 		key('h');
 	}
+	if(editor_dims_decorative()) {
+		key('d');
+	}
 	ASSERT_EQ(parts_test_current(), 2);
 	ASSERT_EQ(editor_level()->get_line_count(), 0);
 }

@@ -173,14 +173,17 @@ TEST_F(InputTest, GlutGet)
     }
 }
 
-TEST_F(InputTest, ResizeSetsTheSizeAndCallsReshape)
+// A resize from outside changes the window, not the frame: no reshape, the
+// size stays, the frame is drawn again for the new window (the scaled window
+// is tested in sdlglut_scale_test.cpp).
+TEST_F(InputTest, ResizeKeepsTheFrameSizeAndCallsNoReshape)
 {
     glutReshapeFunc(rec::reshape);
     sdlglut_test_push_resize(200, 100);
     run();
-    EXPECT_EQ(Log{"reshape 200x100"}, log());
-    EXPECT_EQ(200, glutGet(GLUT_WINDOW_WIDTH));
-    EXPECT_EQ(100, glutGet(GLUT_WINDOW_HEIGHT));
+    EXPECT_EQ(Log{"display"}, log());
+    EXPECT_EQ(320, glutGet(GLUT_WINDOW_WIDTH));
+    EXPECT_EQ(240, glutGet(GLUT_WINDOW_HEIGHT));
 }
 
 TEST_F(InputTest, MainLoopStartsWithReshapeAndOneDisplay)

@@ -127,23 +127,29 @@ void viewport_reshape(int w, int h)
     glViewport(0, 0, w, h);
 }
 
-// After a resize the frame buffer and the screen surface differ in size: the
-// copy takes their common part, and a pointer left outside the smaller frame
-// draws nothing.
-TEST_F(PresentTest, ResizedFrameIsClippedToTheSurface)
+// A frame buffer of another size than the window (a screen set its own
+// viewport) is shown whole, fitted into the window as the scaled window fits
+// the frame; a pointer left outside the smaller frame draws nothing.
+TEST_F(PresentTest, FrameOfAnotherSizeIsFittedIntoTheWindow)
 {
-    glutReshapeFunc(viewport_reshape);
     sdlglut_test_set_pointer(319, 239);
     for(auto size : {std::make_pair(100, 80), std::make_pair(640, 480), std::make_pair(320, 10)}) {
         SCOPED_TRACE(size.first);
-        sdlglut_test_push_resize(size.first, size.second);
-        EXPECT_EQ(1, sdlglut_test_pass());
+        viewport_reshape(size.first, size.second);
         fill();
         ASSERT_EQ(size.first, fb_w);
         glutSwapBuffers();
-        EXPECT_TRUE(screen_matches_frame(std::min(fb_w, 320), std::min(fb_h, 240)));
+        const ScaleRect r = scale_fit(fb_w, fb_h, 320, 240);
+        for(int y = r.y; y < r.y + r.h; y += 7) {
+            for(int x = r.x; x < r.x + r.w; x += 5) {
+                ASSERT_EQ(fb[((y - r.y) * fb_h / r.h) * fb_w + (x - r.x) * fb_w / r.w],
+                          sdlglut_test_screen_pixel(x, y))
+                    << x << "," << y;
+            }
+        }
     }
     EXPECT_TRUE(white_pixels().empty()) << "pointer outside the 320x10 frame";
+    viewport_reshape(320, 240);
 }
 
 // ---- the frame copy onto surfaces of other layouts ----

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# CPU use of the game sitting at one screen, as a player leaves it: the
+# game runs in a real window under Xvfb (WxH, default 1280x1024), is driven
+# to the screen with xdotool, left alone for 3 s and then measured over 10 s
+# from /proc/PID/stat (user + system time of the game's process; the X
+# server's own work is not counted).
+#
+#   tools/cpu_use.sh GAME menu|editor|game [WxH] [game options...]
+#
+# The game runs in a scratch folder with the artwork of this checkout and,
+# for "game", the starter level "a walk" in slot 0 (the ragdoll lands and
+# stands; nobody walks it to the goal). Prints "<screen> <percent>".
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+game=$(readlink -f "$1")
+screen=$2
+size=${3:-1280x1024}
+shift $(( $# >= 3 ? 3 : 2 ))
+
+work=$(mktemp -d)
+ln -s "$here/data" "$work/data"
+mkdir "$work/levels"
+if [ "$screen" = game ]; then
+	# The starter levels of this checkout's game, written by a first run.
+	"$here/build/src/scrawlix" --version >/dev/null
+	mkdir "$work/starter"
+	ln -s "$here/data" "$work/starter/data"
+	(cd "$work/starter" && SDL_VIDEODRIVER=dummy timeout 5 "$here/build/src/scrawlix" --scale 1 >/dev/null 2>&1 || true)
+	cp "$work/starter/levels/level1.lvl" "$work/levels/level0.lvl"
+fi
+
+disp=:$((90 + RANDOM % 100))
+Xvfb "$disp" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=
+cleanup() {
+	[ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+	kill "$xvfb" 2>/dev/null || true
+	wait 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$disp
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+(cd "$work" && exec "$game" "$@") >/dev/null 2>&1 &
+pid=$!
+# The window (named "Scrawlix"; "graphics test" in older builds), then the
+# pointer into it: without a window manager the keys go to the window under
+# the pointer.
+for _ in $(seq 300); do
+	win=$(xdotool search --name 'Scrawlix|graphics test' 2>/dev/null | head -n1 || true)
+	[ -n "$win" ] && break
+	sleep 0.1
+done
+[ -n "${win:-}" ] || { echo "the game window did not appear" >&2; exit 1; }
+sleep 1
+xdotool mousemove 5 5
+key() { xdotool key --delay 80 "$@"; sleep 0.3; }
+case $screen in
+menu) ;;
+editor) key Down Return ;;
+game) key Return ;;
+*) echo "unknown screen $screen" >&2; exit 2 ;;
+esac
+sleep 3
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# Which window is it: its size (the screen's name shows in the picture).
+xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: /window /p' >&2
+t0=$(ticks)
+sleep 10
+t1=$(ticks)
+hz=$(getconf CLK_TCK)
+awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$screen" 'BEGIN { printf "%s %.1f\n", s, d * 100.0 / hz / 10 }'
