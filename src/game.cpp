@@ -2,6 +2,7 @@
 // ragdoll above the start point and lets the player walk it to the goal.
 #include "game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "options.h"
 #include "palette.h"
 #include "parts.h"
+#include "polyline.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
@@ -26,6 +28,27 @@ const double walk_height = 0.32;	// torso height above the ground while walking
 const float max_step_down = 0.5f;	// a larger drop ends the walk with a fall
 const unsigned int walk_hold = 1000;	// ms after the start / a fall before walking
 const unsigned int goal_pause = 4000;
+// The goal test: the torso within goal_reach of the goal marker horizontally,
+// at most goal_above above it and at most goal_below below it. A figure
+// standing at the marker has its torso 0.22 above it (the marker is 0.1
+// above the ground, a walking torso 0.32); one lying there a little below
+// it, but never more than goal_below: the marker's own ground line is only
+// 0.1 below it.
+const float goal_reach = 0.1f;
+const float goal_above = 0.5f;
+const float goal_below = 0.15f;
+// Where the ragdoll is dropped without a start marker (a level's positions
+// start at (0, 0)).
+const Vector2 default_start(0, 0);
+// The ragdoll counts as fallen out of the level once its torso is this far
+// below the lowest point of every stroke (or of the drop, in a level without
+// strokes): a screen height, and as much again, below anything drawn.
+const float fall_out_depth = 2.0f;
+const float drop_height = 1.0f;
+// Steps the physics may take in one frame (0.2 s of level time): after a
+// stall the world goes on where it was instead of catching up on every
+// missed step in one frame.
+const int max_steps_per_frame = 10;
 
 SimSpace *space;
 Level *level;
@@ -45,6 +68,8 @@ unsigned int start_fall;
 bool playing;
 // Level time of the frame being drawn; a fall started by move() is dated by it.
 unsigned int frame_msec;
+// Torso height below which the ragdoll has fallen out of the level.
+float fall_out_y;
 
 unsigned int level_msec()
 {
@@ -58,8 +83,47 @@ float msec_to_sec(unsigned int msec)
 
 void spawn(const Vector2 &where)
 {
-	rag->set_position(Vector2(where.x, 1.0f));
+	rag->set_position(Vector2(where.x, drop_height));
 	pan = where.x;
+}
+
+// The drop point: the start marker, if the level has one.
+Vector2 start_point()
+{
+	return level->is_start_set() ? level->get_start() : default_start;
+}
+
+float lowest_point(const Level *lv)
+{
+	float low = drop_height;
+	for(int i = 0; i < lv->get_line_count(); i++) {
+		const PolyLine *line = lv->get_line(i);
+		for(int j = 0; j < line->get_point_count(); j++) {
+			low = std::min(low, line->get_point(j).y);
+		}
+	}
+	return low;
+}
+
+// The ragdoll fell out of the level: a new drop at the start, the clock
+// starts again.
+void start_again()
+{
+	if(ragdoll_moving) {
+		rag->add_to_space(space);
+		ragdoll_moving = false;
+	}
+	left_key = right_key = false;
+	rag->reset();
+	for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+		rag->get_body((BodyPart)i)->set_angular_velocity(0);
+	}
+	spawn(start_point());
+	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+	prev_sec = 0;
+	start_fall = 0;
+	space->restart_clock(0);
+	show_message("fell out! try again", 3000, -1);
 }
 
 void move(float dx)
@@ -68,9 +132,16 @@ void move(float dx)
 	Vector2 pos = prev + Vector2(dx, 0);
 
 	Vector2 gnd;
-	if(level->get_ground(pos, &gnd, nullptr)) {
-		pos.y = (float)((double)gnd.y + walk_height);
+	if(!level->get_ground(pos, &gnd, nullptr)) {
+		// Nothing below: the walk ends and the figure falls where it is.
+		if(ragdoll_moving) {
+			ragdoll_moving = false;
+			rag->add_to_space(space);
+		}
+		start_fall = frame_msec;
+		return;
 	}
+	pos.y = (float)((double)gnd.y + walk_height);
 
 	if(prev.y - pos.y > max_step_down) {
 		if(ragdoll_moving) {
@@ -99,6 +170,10 @@ void draw_text(unsigned int t)
 
 void disp()
 {
+	if(playing && !reached_goal && rag->get_body(BP_TORSO)->get_position().y < fall_out_y) {
+		start_again();
+	}
+
 	unsigned int msec = level_msec();
 	frame_msec = msec;
 	float sec = msec_to_sec(msec);
@@ -127,7 +202,7 @@ void disp()
 
 	if(playing && !reached_goal) {
 		Vector2 d = level->get_end() - torso;
-		if(d.y > -0.5f && fabsf(d.x) < 0.1f) {
+		if(level->is_end_set() && d.y > -goal_above && d.y < goal_below && fabsf(d.x) < goal_reach) {
 			reached_goal = true;
 			exit_started = msec;
 			exit_dur = goal_pause;
@@ -225,6 +300,11 @@ bool game_goal_reached()
 	return reached_goal;
 }
 
+unsigned int game_level_time()
+{
+	return level_msec();
+}
+
 bool game_init()
 {
 	return true;
@@ -244,11 +324,12 @@ void game_start()
 	space->set_collision_slop(0.001f);
 	space->set_iterations(20);
 	space->set_update_interval(0.02f);
+	space->set_max_steps(max_steps_per_frame);
 
 	level = new Level;
 	level->set_space(space);
 
-	const char *name = fdlg_get_fname();
+	const char *name = fdlg_get_chosen_fname();
 	if(!name) {
 		name = "levels/level0.lvl";
 	}
@@ -260,7 +341,8 @@ void game_start()
 
 	rag->add_to_space(space);
 	rag->set_color(get_color(get_player_color()));
-	spawn(level->get_start());
+	spawn(start_point());
+	fall_out_y = lowest_point(level) - fall_out_depth;
 	glutSetCursor(GLUT_CURSOR_NONE);
 	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
 	start_fall = 0;
