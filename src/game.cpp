@@ -105,6 +105,17 @@ float lowest_point(const Level *lv)
 	return low;
 }
 
+// A drop starts from rest: whatever motion the figure had (from the last
+// attempt, or the fall out of the level) is taken from it first.
+void drop()
+{
+	rag->reset();
+	for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+		rag->get_body((BodyPart)i)->set_angular_velocity(0);
+	}
+	spawn(start_point());
+}
+
 // The ragdoll fell out of the level: a new drop at the start, the clock
 // starts again.
 void start_again()
@@ -114,11 +125,7 @@ void start_again()
 		ragdoll_moving = false;
 	}
 	left_key = right_key = false;
-	rag->reset();
-	for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
-		rag->get_body((BodyPart)i)->set_angular_velocity(0);
-	}
-	spawn(start_point());
+	drop();
 	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
 	prev_sec = 0;
 	start_fall = 0;
@@ -341,7 +348,7 @@ void game_start()
 
 	rag->add_to_space(space);
 	rag->set_color(get_color(get_player_color()));
-	spawn(start_point());
+	drop();
 	fall_out_y = lowest_point(level) - fall_out_depth;
 	glutSetCursor(GLUT_CURSOR_NONE);
 	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
