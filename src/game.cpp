@@ -45,6 +45,13 @@ const Vector2 default_start(0, 0);
 // strokes): a screen height, and as much again, below anything drawn.
 const float fall_out_depth = 2.0f;
 const float drop_height = 1.0f;
+// The figure's extent around its torso in the upright pose it is dropped
+// in (arms out, legs down), and the gap kept to strokes below it when the
+// drop has to be lifted above them.
+const float fig_half_width = 0.25f;
+const float fig_below = 0.275f;
+const float fig_above = 0.1625f;
+const float drop_clearance = 0.01f;
 // Steps the physics may take in one frame (0.2 s of level time): after a
 // stall the world goes on where it was instead of catching up on every
 // missed step in one frame.
@@ -81,9 +88,61 @@ float msec_to_sec(unsigned int msec)
 	return (float)((double)(float)msec * 0.001);
 }
 
+// Heights (centre line widened by the radius) of segment `seg` within the
+// strip x0..x1; false when it does not reach into the strip.
+bool segment_span(const Segment *seg, float x0, float x1, float *lo, float *hi)
+{
+	Vector2 a = seg->get_endpoint(0), b = seg->get_endpoint(1);
+	if(a.x > b.x) {
+		std::swap(a, b);
+	}
+	const float r = seg->get_radius();
+	const float from = std::max(a.x, x0 - r), to = std::min(b.x, x1 + r);
+	if(from > to) {
+		return false;
+	}
+	float ya = a.y, yb = b.y;
+	if(b.x > a.x) {
+		ya = a.y + (b.y - a.y) * ((from - a.x) / (b.x - a.x));
+		yb = a.y + (b.y - a.y) * ((to - a.x) / (b.x - a.x));
+	}
+	*lo = std::min(ya, yb) - r;
+	*hi = std::max(ya, yb) + r;
+	return true;
+}
+
+// The torso height of the drop above x: the top of the view, or, when the
+// figure would start there inside collidable strokes, just above them.
+// Parts created overlapping thin static segments are pushed out by the
+// contacts while their joints hold them in: the figure gains energy for
+// seconds and is flung off the level.
+float drop_y(float x)
+{
+	const float x0 = x - fig_half_width, x1 = x + fig_half_width;
+	const int n = level->get_segment_count();
+	float y = drop_height;
+	for(int round = 0; round <= n; round++) {
+		bool clear = true;
+		float top = y;
+		for(int i = 0; i < n; i++) {
+			float lo, hi;
+			if(segment_span(level->get_segment(i), x0, x1, &lo, &hi) &&
+					hi > y - fig_below && lo < y + fig_above) {
+				clear = false;
+				top = std::max(top, hi + fig_below + drop_clearance);
+			}
+		}
+		if(clear) {
+			break;
+		}
+		y = top;
+	}
+	return y;
+}
+
 void spawn(const Vector2 &where)
 {
-	rag->set_position(Vector2(where.x, drop_height));
+	rag->set_position(Vector2(where.x, drop_y(where.x)));
 	pan = where.x;
 }
 

@@ -635,6 +635,52 @@ TEST_F(GameTest, EachDropStartsFromRest)
 	EXPECT_LT(std::fabs(rag->get_body(BP_HEAD)->get_angular_velocity()), 1.0f);
 }
 
+// Forty wavy strokes stacked from the top of the view down (the benchmark's
+// level): dropped at the top of the view, the figure would start with its
+// legs inside collidable strokes, and the contacts and joints fighting over
+// them fling it off the level within seconds. The drop is lifted just above
+// the strokes instead; the figure lands on them and stays calm.
+TEST_F(GameTest, ADropIntoStrokesIsLiftedAboveThem)
+{
+	LevelBytes lb;
+	const int n = 40;
+	lb.i32(n + 1);
+	for(int k = 0; k < n; k++) {
+		std::vector<Vector2> pts;
+		float y0 = 0.9f - 1.3f * (float)k / (float)n;
+		for(int i = 0; i < 40; i++) {
+			float x = -1.3f + 2.6f * (float)i / 39;
+			pts.push_back(Vector2(x, y0 + 0.04f * std::sin(x * 7.0f + (float)k)));
+		}
+		lb.stroke(k % 8, k % 2 != 0, pts);
+	}
+	floor(lb, -1.3f, 6.0f, -0.8f);
+	for(float start_x : {-0.5f, 0.5f}) {
+		SCOPED_TRACE(start_x);
+		LevelBytes with_markers = lb;
+		with_markers.markers(true, true, Vector2(start_x, -0.7f), Vector2(5.5f, -0.7f));
+		ASSERT_TRUE(write_file("levels/level1.lvl", with_markers.b));
+		choose_slot(1);
+		start_game();
+		// above the top of the view (1), where its legs would be in strokes
+		EXPECT_GT(torso().y, 1.1f);
+		EXPECT_LT(torso().y, 1.35f);
+		EXPECT_NEAR(torso().x, start_x, 1e-5);
+		float fastest = 0;
+		while(glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
+			pass(20);
+			for(int b = 0; b < RAGDOLL_NUM_BOXES; b++) {
+				Vector2 v = rag->get_body((BodyPart)b)->get_velocity();
+				fastest = std::max(fastest, std::sqrt(v.x * v.x + v.y * v.y));
+			}
+		}
+		EXPECT_LT(fastest, 3.0f);
+		EXPECT_NEAR(torso().x, start_x, 0.6f);
+		EXPECT_GT(torso().y, 0.5f) << "rests on the strokes";
+		key(SDLK_ESCAPE);
+	}
+}
+
 // Leaving the dialog with Esc keeps the slot loaded or saved last for
 // "start game".
 TEST_F(GameTest, EscInTheDialogKeepsTheChosenSlot)
