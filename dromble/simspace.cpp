@@ -62,7 +62,7 @@ bool finite_bb(cpBB bb)
 
 } // namespace
 
-SimSpace::SimSpace() : space(nullptr), upd_interval(0.016f), prev_upd(0.0f), steps(0)
+SimSpace::SimSpace() : space(nullptr), upd_interval(0.016f), prev_upd(0.0f), steps(0), max_steps(0)
 {
 	dromble_init();
 	space = cpSpaceNew();
@@ -172,9 +172,16 @@ void SimSpace::update(float sec)
 	float interval = sec - prev_upd;
 	if (!(interval >= upd_interval))
 		return;
+	int taken = 0;
 	while (interval >= upd_interval) {
+		if (max_steps > 0 && taken == max_steps) {
+			// the rest is not simulated: the clock jumps to sec
+			interval = 0.0f;
+			break;
+		}
 		cpSpaceStep(space, static_cast<double>(upd_interval));
 		steps++;
+		taken++;
 		float rest = interval - upd_interval;
 		if (rest == interval) {
 			// The step is below the resolution of the time left: the gap can
@@ -185,6 +192,18 @@ void SimSpace::update(float sec)
 		interval = rest;
 	}
 	prev_upd = sec - interval;
+}
+
+void SimSpace::set_max_steps(int n)
+{
+	if (n >= 0)
+		max_steps = n;
+}
+
+void SimSpace::restart_clock(float sec)
+{
+	if (std::isfinite(sec))
+		prev_upd = sec;
 }
 
 // ---- registration ----

@@ -2,6 +2,7 @@
 // whole run; strokes follow the pointer while the left button is held.
 #include "editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -221,6 +222,26 @@ void idle()
 	redraw_on_change();
 }
 
+// Ends the stroke in progress, as a left-button release would: before the
+// level is saved, loaded or cleared and before the editor is left, so that
+// no stroke stays open behind the player's back (and a later click does not
+// join it to a new one).
+void finish_stroke()
+{
+	if(cur_line) {
+		level->fin_line(cur_line, collidable_crayle, cur_col);
+		cur_line = nullptr;
+	}
+}
+
+// The view stops where what is drawn could still be saved (a level file's
+// coordinates are bounded) and drawn (the renderer's fixed point).
+float clamp_pan(float p)
+{
+	const float lim = LevelLimits::max_coord - aspect;
+	return std::max(-lim, std::min(p, lim));
+}
+
 void open_dialog(FileDialogMode m)
 {
 	resume_from_filedlg = true;
@@ -245,7 +266,8 @@ void keyb(unsigned char key, int, int)
 	case ' ':
 		have_ragdoll = true;
 		rag->reset();
-		rag->set_position(level->get_start() + Vector2(0, 1));
+		// without a start marker: above (0, 0), not above a cleared one
+		rag->set_position((level->is_start_set() ? level->get_start() : Vector2(0, 0)) + Vector2(0, 1));
 		break;
 	case '1': case '2': case '3': case '4':
 	case '5': case '6': case '7': case '8':
@@ -256,8 +278,7 @@ void keyb(unsigned char key, int, int)
 		break;
 	case 'c':
 	case 'C':
-		// The stroke being drawn goes with the rest; forget it.
-		cur_line = nullptr;
+		finish_stroke();
 		level->reset();
 		show_message("level cleared", 2000, -1);
 		break;
@@ -355,7 +376,7 @@ void motion(int x, int y)
 	}
 	if(pan_prev_x >= 0) {
 		// Half the window in whole pixels (integer division on purpose).
-		pan += (float)(pan_prev_x - x) / (float)(width / 2);  // NOLINT(bugprone-integer-division)
+		pan = clamp_pan(pan + (float)(pan_prev_x - x) / (float)(width / 2));  // NOLINT(bugprone-integer-division)
 		pan_prev_x = x;
 	}
 }
@@ -473,6 +494,7 @@ void editor_start()
 
 void editor_stop()
 {
+	finish_stroke();
 	rag->remove_from_space(space);
 	glutKeyboardFunc(nullptr);
 	glutSpecialFunc(nullptr);

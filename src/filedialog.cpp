@@ -30,6 +30,9 @@ struct FileSlot {
 FileDialogMode mode = FDLG_LOAD;
 FileSlot slot[num_slots];
 int sel = -1;
+// The slot last accepted with Enter (loaded or saved by the editor), -1 for
+// none; Esc does not change it.
+int chosen = -1;
 char fname[512];
 
 const GLfixed fx_one = 65536;
@@ -164,6 +167,7 @@ void keyb(unsigned char key, int, int)
 		if(mode == FDLG_LOAD && !slot[sel].used) {
 			show_message("that's an unused slot", 2000, -1);
 		} else {
+			chosen = sel;
 			switch_state(2);
 		}
 		break;
@@ -208,6 +212,15 @@ const char *fdlg_get_fname()
 	return fname;
 }
 
+const char *fdlg_get_chosen_fname()
+{
+	if(chosen < 0 || chosen >= num_slots) {
+		return nullptr;
+	}
+	snprintf(fname, sizeof fname, "levels/level%d.lvl", chosen);
+	return fname;
+}
+
 int fdlg_selected()
 {
 	return sel;
@@ -225,6 +238,9 @@ unsigned int fdlg_slot_texture(int i)
 
 bool fdlg_init()
 {
+	// as at program start: nothing selected or chosen yet
+	sel = -1;
+	chosen = -1;
 	return true;
 }
 

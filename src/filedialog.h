@@ -13,6 +13,10 @@ FileDialogMode fdlg_get_mode();
 // "levels/level%d.lvl" of the slot chosen last, or null when the dialog was
 // never accepted (or left with Esc). Valid until the next call.
 const char *fdlg_get_fname();
+// "levels/level%d.lvl" of the slot last accepted with Enter (loaded or saved
+// by the editor; leaving the dialog with Esc keeps it), or null when none
+// was. This is the level "start game" plays. Valid until the next call.
+const char *fdlg_get_chosen_fname();
 
 // Inspection, for tests and benchmarks: the selected slot (-1 after Esc),
 // and what the last scan found in slot i.

@@ -2,6 +2,7 @@
 // ragdoll above the start point and lets the player walk it to the goal.
 #include "game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "options.h"
 #include "palette.h"
 #include "parts.h"
+#include "polyline.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
@@ -26,6 +28,34 @@ const double walk_height = 0.32;	// torso height above the ground while walking
 const float max_step_down = 0.5f;	// a larger drop ends the walk with a fall
 const unsigned int walk_hold = 1000;	// ms after the start / a fall before walking
 const unsigned int goal_pause = 4000;
+// The goal test: the torso within goal_reach of the goal marker horizontally,
+// at most goal_above above it and at most goal_below below it. A figure
+// standing at the marker has its torso 0.22 above it (the marker is 0.1
+// above the ground, a walking torso 0.32); one lying there a little below
+// it, but never more than goal_below: the marker's own ground line is only
+// 0.1 below it.
+const float goal_reach = 0.1f;
+const float goal_above = 0.5f;
+const float goal_below = 0.15f;
+// Where the ragdoll is dropped without a start marker (a level's positions
+// start at (0, 0)).
+const Vector2 default_start(0, 0);
+// The ragdoll counts as fallen out of the level once its torso is this far
+// below the lowest point of every stroke (or of the drop, in a level without
+// strokes): a screen height, and as much again, below anything drawn.
+const float fall_out_depth = 2.0f;
+const float drop_height = 1.0f;
+// The figure's extent around its torso in the upright pose it is dropped
+// in (arms out, legs down), and the gap kept to strokes below it when the
+// drop has to be lifted above them.
+const float fig_half_width = 0.25f;
+const float fig_below = 0.275f;
+const float fig_above = 0.1625f;
+const float drop_clearance = 0.01f;
+// Steps the physics may take in one frame (0.2 s of level time): after a
+// stall the world goes on where it was instead of catching up on every
+// missed step in one frame.
+const int max_steps_per_frame = 10;
 
 SimSpace *space;
 Level *level;
@@ -45,6 +75,8 @@ unsigned int start_fall;
 bool playing;
 // Level time of the frame being drawn; a fall started by move() is dated by it.
 unsigned int frame_msec;
+// Torso height below which the ragdoll has fallen out of the level.
+float fall_out_y;
 
 unsigned int level_msec()
 {
@@ -57,10 +89,108 @@ float msec_to_sec(unsigned int msec)
 	return (float)((double)(float)msec * 0.001);
 }
 
+// Heights (centre line widened by the radius) of segment `seg` within the
+// strip x0..x1; false when it does not reach into the strip.
+bool segment_span(const Segment *seg, float x0, float x1, float *lo, float *hi)
+{
+	Vector2 a = seg->get_endpoint(0), b = seg->get_endpoint(1);
+	if(a.x > b.x) {
+		std::swap(a, b);
+	}
+	const float r = seg->get_radius();
+	const float from = std::max(a.x, x0 - r), to = std::min(b.x, x1 + r);
+	if(from > to) {
+		return false;
+	}
+	float ya = a.y, yb = b.y;
+	if(b.x > a.x) {
+		ya = a.y + (b.y - a.y) * ((from - a.x) / (b.x - a.x));
+		yb = a.y + (b.y - a.y) * ((to - a.x) / (b.x - a.x));
+	}
+	*lo = std::min(ya, yb) - r;
+	*hi = std::max(ya, yb) + r;
+	return true;
+}
+
+// The torso height of the drop above x: the top of the view, or, when the
+// figure would start there inside collidable strokes, just above them.
+// Parts created overlapping thin static segments are pushed out by the
+// contacts while their joints hold them in: the figure gains energy for
+// seconds and is flung off the level.
+float drop_y(float x)
+{
+	const float x0 = x - fig_half_width, x1 = x + fig_half_width;
+	const int n = level->get_segment_count();
+	float y = drop_height;
+	for(int round = 0; round <= n; round++) {
+		bool clear = true;
+		float top = y;
+		for(int i = 0; i < n; i++) {
+			float lo, hi;
+			if(segment_span(level->get_segment(i), x0, x1, &lo, &hi) &&
+					hi > y - fig_below && lo < y + fig_above) {
+				clear = false;
+				top = std::max(top, hi + fig_below + drop_clearance);
+			}
+		}
+		if(clear) {
+			break;
+		}
+		y = top;
+	}
+	return y;
+}
+
 void spawn(const Vector2 &where)
 {
-	rag->set_position(Vector2(where.x, 1.0f));
+	rag->set_position(Vector2(where.x, drop_y(where.x)));
 	pan = where.x;
+}
+
+// The drop point: the start marker, if the level has one.
+Vector2 start_point()
+{
+	return level->is_start_set() ? level->get_start() : default_start;
+}
+
+float lowest_point(const Level *lv)
+{
+	float low = drop_height;
+	for(int i = 0; i < lv->get_line_count(); i++) {
+		const PolyLine *line = lv->get_line(i);
+		for(int j = 0; j < line->get_point_count(); j++) {
+			low = std::min(low, line->get_point(j).y);
+		}
+	}
+	return low;
+}
+
+// A drop starts from rest: whatever motion the figure had (from the last
+// attempt, or the fall out of the level) is taken from it first.
+void drop()
+{
+	rag->reset();
+	for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+		rag->get_body((BodyPart)i)->set_angular_velocity(0);
+	}
+	spawn(start_point());
+}
+
+// The ragdoll fell out of the level: a new drop at the start, the clock
+// starts again.
+void start_again()
+{
+	if(ragdoll_moving) {
+		rag->add_to_space(space);
+		ragdoll_moving = false;
+	}
+	left_key = right_key = false;
+	drop();
+	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+	prev_sec = 0;
+	start_fall = 0;
+	space->restart_clock(0);
+	show_message("fell out! try again", 3000, -1);
 }
 
 void move(float dx)
@@ -69,10 +199,17 @@ void move(float dx)
 	Vector2 pos = prev + Vector2(dx, 0);
 
 	Vector2 gnd;
-	if(level->get_ground(pos, &gnd, nullptr)) {
-		// Sum in double (walk_height is a double), rounded to float once.
-		pos.y = (float)((double)gnd.y + walk_height);
+	if(!level->get_ground(pos, &gnd, nullptr)) {
+		// Nothing below: the walk ends and the figure falls where it is.
+		if(ragdoll_moving) {
+			ragdoll_moving = false;
+			rag->add_to_space(space);
+		}
+		start_fall = frame_msec;
+		return;
 	}
+	// Sum in double (walk_height is a double), rounded to float once.
+	pos.y = (float)((double)gnd.y + walk_height);
 
 	if(prev.y - pos.y > max_step_down) {
 		if(ragdoll_moving) {
@@ -101,6 +238,10 @@ void draw_text(unsigned int t)
 
 void disp()
 {
+	if(playing && !reached_goal && rag->get_body(BP_TORSO)->get_position().y < fall_out_y) {
+		start_again();
+	}
+
 	unsigned int msec = level_msec();
 	frame_msec = msec;
 	float sec = msec_to_sec(msec);
@@ -129,7 +270,7 @@ void disp()
 
 	if(playing && !reached_goal) {
 		Vector2 d = level->get_end() - torso;
-		if(d.y > -0.5f && fabsf(d.x) < 0.1f) {
+		if(level->is_end_set() && d.y > -goal_above && d.y < goal_below && fabsf(d.x) < goal_reach) {
 			reached_goal = true;
 			exit_started = msec;
 			exit_dur = goal_pause;
@@ -228,6 +369,11 @@ bool game_goal_reached()
 	return reached_goal;
 }
 
+unsigned int game_level_time()
+{
+	return level_msec();
+}
+
 bool game_init()
 {
 	return true;
@@ -247,11 +393,12 @@ void game_start()
 	space->set_collision_slop(0.001f);
 	space->set_iterations(20);
 	space->set_update_interval(0.02f);
+	space->set_max_steps(max_steps_per_frame);
 
 	level = new Level;
 	level->set_space(space);
 
-	const char *name = fdlg_get_fname();
+	const char *name = fdlg_get_chosen_fname();
 	if(!name) {
 		name = "levels/level0.lvl";
 	}
@@ -263,7 +410,8 @@ void game_start()
 
 	rag->add_to_space(space);
 	rag->set_color(get_color(get_player_color()));
-	spawn(level->get_start());
+	drop();
+	fall_out_y = lowest_point(level) - fall_out_depth;
 	glutSetCursor(GLUT_CURSOR_NONE);
 	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
 	start_fall = 0;

@@ -19,5 +19,7 @@ Level *game_level();
 SimSpace *game_space();
 bool game_walking();
 bool game_goal_reached();
+// Milliseconds since the level (or its last new drop) started.
+unsigned int game_level_time();
 
 #endif

@@ -37,6 +37,9 @@ void (*pasv_motion_func)(int, int);
 // button n is held.
 int mouse_x, mouse_y;
 int bnpress;
+// The bits of bnpress that real mouse-button events set (not the GP2X's
+// substitutes); checked against the pointer device on every pass.
+int mouse_held;
 int cur_cursor;
 
 // Stick direction (0-7) pressed last, -1 when none is held; press_count is
@@ -53,6 +56,10 @@ bool cleanup_registered;
 // exit handler and one run when glutMainLoop has drawn its first frame.
 bool fake_clock_on;
 unsigned int fake_clock;
+// Test seam: the buttons the pointer device holds, in place of
+// SDL_GetMouseState (pushed events do not reach SDL's own button state).
+bool fake_buttons_on;
+int fake_buttons;
 void (*cleanup_hook)();
 void (*main_loop_hook)();
 
@@ -237,6 +244,34 @@ bool window_key(const SDL_KeyboardEvent &k, bool pressed)
     return true;
 }
 
+// The buttons the pointer device really holds, bit n for mouse button n
+// (SDL_BUTTON(n + 1) is 1 << n).
+int pointer_buttons()
+{
+    return fake_buttons_on ? fake_buttons : static_cast<int>(SDL_GetMouseState(nullptr, nullptr));
+}
+
+// The code a key press reaches the callbacks with. Text comes from SDL's
+// Unicode translation (capitals and shifted characters), as far as the font
+// can print it (32-126); keypad Enter is Return; everything else is the key
+// symbol.
+int pressed_key_code(const SDL_keysym &ks)
+{
+    if(ks.sym == SDLK_KP_ENTER) {
+        return SDLK_RETURN;
+    }
+    if(ks.unicode >= 32 && ks.unicode <= 126) {
+        return ks.unicode;
+    }
+    return ks.sym;
+}
+
+// Releases carry no translation: the key symbol (keypad Enter as Return).
+int released_key_code(const SDL_keysym &ks)
+{
+    return ks.sym == SDLK_KP_ENTER ? SDLK_RETURN : ks.sym;
+}
+
 void key_event(int key, bool pressed)
 {
     if(key > 255) {
@@ -326,12 +361,12 @@ void handle_event(SDL_Event *ev)
     switch(ev->type) {
     case SDL_KEYDOWN:
         if(!window_key(ev->key, true)) {
-            key_event(ev->key.keysym.sym, true);
+            key_event(pressed_key_code(ev->key.keysym), true);
         }
         break;
     case SDL_KEYUP:
         if(!window_key(ev->key, false)) {
-            key_event(ev->key.keysym.sym, false);
+            key_event(released_key_code(ev->key.keysym), false);
         }
         break;
     case SDL_MOUSEMOTION:
@@ -347,6 +382,9 @@ void handle_event(SDL_Event *ev)
         const int bn = ev->button.button - 1;
         const bool pressed = ev->type == SDL_MOUSEBUTTONDOWN;
         set_button_bit(bn, pressed);
+        if(bn >= 0 && bn < 8) {
+            mouse_held = pressed ? mouse_held | (1 << bn) : mouse_held & ~(1 << bn);
+        }
         if(mouse_func) {
             mouse_func(bn, pressed ? GLUT_DOWN : GLUT_UP, mouse_x, mouse_y);
         }
@@ -413,6 +451,28 @@ void emulate_mouse(unsigned int dt)
     }
 }
 
+// SDL drops events when its queue is full, a mouse-button release among
+// them; the button would then stay held for ever (a stroke following the
+// pointer with no button down). Once the queue is empty, every button that
+// events left held but the pointer device has let go of is released, with
+// the callback the lost event would have made.
+void reconcile_mouse_buttons()
+{
+    const int lost = mouse_held & ~pointer_buttons();
+    if(!lost) {
+        return;
+    }
+    for(int bn = 0; bn < 8; bn++) {
+        if(lost & (1 << bn)) {
+            mouse_held &= ~(1 << bn);
+            set_button_bit(bn, false);
+            if(mouse_func) {
+                mouse_func(bn, GLUT_UP, mouse_x, mouse_y);
+            }
+        }
+    }
+}
+
 void begin_loop()
 {
     if(reshape_func) {
@@ -440,6 +500,7 @@ int loop_pass(bool wait)
         handle_event(&ev);
         n++;
     }
+    reconcile_mouse_buttons();
     const unsigned int msec = ticks();
     emulate_mouse(msec - prev);
     prev = msec;
@@ -454,6 +515,7 @@ int loop_pass(bool wait)
 void glutInit(int *, char **)
 {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    SDL_EnableUNICODE(1);  // typed text: capitals and shifted characters
     SDL_ShowCursor(SDL_DISABLE);
     joy = SDL_JoystickOpen(0);
     SDL_JoystickEventState(SDL_ENABLE);
@@ -738,6 +800,9 @@ bool sdlglut_test_open()
     }
     mouse_x = mouse_y = 0;
     bnpress = 0;
+    mouse_held = 0;
+    fake_buttons_on = true;
+    fake_buttons = 0;
     cur_cursor = 0;
     gp2x_stick = -1;
     press_count = 0;
@@ -798,6 +863,17 @@ void sdlglut_test_set_pointer(int x, int y)
 int sdlglut_test_mouse_buttons()
 {
     return bnpress;
+}
+
+void sdlglut_test_set_device_buttons(int mask)
+{
+    fake_buttons_on = true;
+    fake_buttons = mask;
+}
+
+int sdlglut_test_device_buttons()
+{
+    return pointer_buttons();
 }
 
 int sdlglut_test_cursor()

@@ -18,7 +18,17 @@ SDL_Event blank(Uint8 type)
 bool sdlglut_test_push_event(const SDL_Event &ev)
 {
     SDL_Event copy = ev;
-    return SDL_PushEvent(&copy) == 0;
+    if(SDL_PushEvent(&copy) != 0) {
+        return false;
+    }
+    // The device holds what its events say, as SDL's own button state does.
+    if((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.button >= 1 &&
+       ev.button.button <= 8) {
+        const int bit = 1 << (ev.button.button - 1);
+        const int held = sdlglut_test_device_buttons();
+        sdlglut_test_set_device_buttons(ev.type == SDL_MOUSEBUTTONDOWN ? held | bit : held & ~bit);
+    }
+    return true;
 }
 
 bool sdlglut_test_push_key(int sym, bool down)
@@ -26,6 +36,15 @@ bool sdlglut_test_push_key(int sym, bool down)
     SDL_Event ev = blank(down ? SDL_KEYDOWN : SDL_KEYUP);
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.key.keysym.sym = static_cast<SDLKey>(sym);
+    return sdlglut_test_push_event(ev);
+}
+
+bool sdlglut_test_push_typed_key(int sym, int unicode)
+{
+    SDL_Event ev = blank(SDL_KEYDOWN);
+    ev.key.state = SDL_PRESSED;
+    ev.key.keysym.sym = static_cast<SDLKey>(sym);
+    ev.key.keysym.unicode = static_cast<Uint16>(unicode);
     return sdlglut_test_push_event(ev);
 }
 

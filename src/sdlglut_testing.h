@@ -66,13 +66,15 @@ void sdlglut_test_advance_clock(unsigned int ms);
 void sdlglut_test_real_clock();
 
 // Events appended to SDL's queue; false when the queue is full. Key symbols
-// as SDL's (SDLK_a, SDLK_RETURN, SDLK_UP, ...); mouse buttons as SDL's
+// as SDL's (SDLK_a, SDLK_RETURN, SDLK_UP, ...); _push_typed_key gives a key
+// press SDL's Unicode translation of it (e.g. SDLK_a with 'A' for shift+a); mouse buttons as SDL's
 // (1 left, 2 middle, 3 right); joystick buttons as the GP2X's: stick 0 up,
 // 1 up-left, 2 left, 3 down-left, 4 down, 5 down-right, 6 right, 7 up-right;
 // 8 Start, 9 Select, 10 L, 11 R, 12 A, 13 B, 14 X, 15 Y, 16 volume up,
 // 17 volume down, 18 stick click. Mouse button events carry the current
 // pointer position (the layer ignores it anyway).
 bool sdlglut_test_push_key(int sym, bool down);
+bool sdlglut_test_push_typed_key(int sym, int unicode);
 bool sdlglut_test_push_mouse_motion(int x, int y);
 bool sdlglut_test_push_mouse_button(int sdl_button, bool down);
 bool sdlglut_test_push_joy_button(int button, bool down);
@@ -84,6 +86,15 @@ bool sdlglut_test_push_event(const SDL_Event &ev);
 void sdlglut_test_pointer(int *x, int *y);
 void sdlglut_test_set_pointer(int x, int y);
 int sdlglut_test_mouse_buttons();  // bit n while mouse button n is held
+
+// The buttons the pointer device holds (what SDL_GetMouseState reports in
+// the program; SDL_BUTTON(n + 1) = bit n). After every pass's events the layer
+// releases each button that mouse-button events left held but the device
+// does not hold. Injected mouse-button events keep this mask up to date, as
+// SDL's own events do; a test sets it itself only to play a lost event
+// (clear a bit without a release event: SDL dropped it from a full queue).
+void sdlglut_test_set_device_buttons(int mask);
+int sdlglut_test_device_buttons();
 int sdlglut_test_cursor();         // value last given to glutSetCursor
 
 struct SdlglutCallbacks {

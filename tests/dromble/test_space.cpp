@@ -52,6 +52,42 @@ TEST(SimSpaceUpdate, LongerIntervalConsumesAccumulatedTime)
 	EXPECT_FLOAT_EQ(sp.get_prev_update(), 0.08f);
 }
 
+// With a step limit a long gap takes the limit's steps and the clock jumps
+// to the caller's time; without one (the default) every step is taken.
+TEST(SimSpaceUpdate, StepLimitLetsTheClockJump)
+{
+	struct Case {
+		int max_steps;
+		float sec;
+		unsigned long steps;
+		float prev;
+	};
+	const Case cases[] = {
+		{0, 1.0f, 50, 1.0f}, {10, 1.0f, 10, 1.0f}, {10, 0.1f, 5, 0.1f}, {10, 0.2f, 10, 0.2f}, {-3, 1.0f, 50, 1.0f},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.max_steps);
+		SimSpace sp;
+		sp.set_update_interval(0.02f);
+		sp.set_max_steps(c.max_steps);
+		EXPECT_EQ(sp.get_max_steps(), c.max_steps < 0 ? 0 : c.max_steps);
+		sp.update(c.sec);
+		EXPECT_EQ(sp.get_step_count(), c.steps);
+		EXPECT_NEAR(sp.get_prev_update(), c.prev, 1e-5);
+	}
+	// Restarting the clock: the next updates count from the new time.
+	SimSpace sp;
+	sp.set_update_interval(0.02f);
+	sp.update(5.0f);
+	sp.restart_clock(0.0f);
+	EXPECT_EQ(sp.get_prev_update(), 0.0f);
+	unsigned long before = sp.get_step_count();
+	sp.update(0.05f);
+	EXPECT_EQ(sp.get_step_count() - before, 2u);
+	sp.restart_clock(NAN);
+	EXPECT_FLOAT_EQ(sp.get_prev_update(), 0.04f);
+}
+
 TEST(SimSpaceUpdate, BadTimesAndIntervalsAreHarmless)
 {
 	SimSpace sp;

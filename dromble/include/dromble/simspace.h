@@ -50,6 +50,16 @@ public:
 	// Advances the simulation to the absolute time sec in fixed steps; the
 	// remainder below one interval carries into the next call.
 	void update(float sec);
+	// At most n steps per update (0, the default, for no limit). An update
+	// the limit cuts short takes its n steps and lets the clock jump to sec:
+	// after a stall the world goes on from where it was instead of catching
+	// up (and a caller whose frames are slower than n steps is slowed down
+	// rather than falling further behind every frame). Negative n is ignored.
+	void set_max_steps(int n);
+	int get_max_steps() const { return max_steps; }
+	// Puts the simulation's clock back to sec, for a caller whose clock
+	// starts again; the world itself is not changed.
+	void restart_clock(float sec);
 
 	// The add operations return false (and change nothing) for a null object, an
 	// object already registered with this space, a shape without a body and a
@@ -99,6 +109,7 @@ private:
 	float upd_interval;
 	float prev_upd;
 	unsigned long steps;
+	int max_steps;
 
 	bool add_shape_common(Shape *shape, bool active);
 	void apply_step_length();

@@ -500,6 +500,120 @@ TEST_F(EditorSaveTest, FailedSaveAndLoadLeaveTheLevelAlone)
 	EXPECT_EQ(level()->get_line_count(), 1);
 }
 
+// SDL dropped the release of the left button (its queue was full): the
+// next pass sees the button up and ends the stroke, which a save then keeps.
+TEST_F(EditorTest, ALostButtonReleaseStillEndsTheStroke)
+{
+	move_to(40, 150);
+	ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
+	pass();
+	move_to(120, 150);
+	move_to(200, 150);
+	const int points = level()->get_line(0)->get_point_count();
+	ASSERT_EQ(level()->get_finished_line_count(), 0);
+	sdlglut_test_set_device_buttons(0);	// up, but no release event
+	pass();
+	EXPECT_EQ(sdlglut_test_mouse_buttons(), 0);
+	EXPECT_EQ(level()->get_finished_line_count(), 1);
+	EXPECT_EQ(level()->get_segment_count(), points - 1);
+	// The pointer moves on with no button held: the stroke stays as it was.
+	move_to(280, 60);
+	EXPECT_EQ(level()->get_line(0)->get_point_count(), points);
+	save_to_slot(0);
+	EXPECT_EQ(message(), "level saved");
+	std::vector<unsigned char> f = read_file("levels/level0.lvl");
+	ASSERT_GE(f.size(), 4u);
+	EXPECT_EQ(f[0], 1) << "one stroke saved";
+}
+
+// A stroke being drawn (button still held) is finished before the level is
+// saved, loaded or cleared and before the editor is left: it is saved with
+// the level, and the next click starts a new stroke instead of joining it.
+TEST_F(EditorTest, AStrokeInProgressIsFinishedBeforeEveryAction)
+{
+	struct Case {
+		const char *what;
+		void (*action)();
+		int strokes_after;	// strokes in the level after the next click
+	};
+	const Case cases[] = {
+		{"save", [] { save_to_slot(0); }, 2},
+		{"load, dialog left with Esc", [] { key('l'); key(SDLK_ESCAPE); }, 2},
+		{"leave for the menu and come back", [] { key(SDLK_ESCAPE); switch_state(2); pass(); }, 2},
+		{"clear", [] { key('c'); }, 1},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		clear_levels();
+		enter_clean_editor();
+		move_to(40, 150);
+		ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
+		pass();
+		move_to(120, 150);
+		move_to(200, 150);
+		c.action();
+		ASSERT_EQ(parts_test_current(), 2);
+		if(c.strokes_after == 2) {
+			EXPECT_EQ(level()->get_finished_line_count(), 1);
+			EXPECT_EQ(level()->get_segment_count(), 2);
+		}
+		ASSERT_TRUE(sdlglut_test_push_mouse_button(1, false));
+		pass();
+		click(160, 60);
+		EXPECT_EQ(level()->get_line_count(), c.strokes_after);
+		EXPECT_EQ(level()->get_line(level()->get_line_count() - 1)->get_point_count(), 1);
+		if(c.action == cases[0].action) {
+			EXPECT_EQ(message(), "level saved");
+			std::vector<unsigned char> f = read_file("levels/level0.lvl");
+			ASSERT_GE(f.size(), 4u);
+			EXPECT_EQ(f[0], 1) << "the stroke was saved";
+		}
+	}
+}
+
+// Panning stops where strokes can still be saved (level coordinates within
+// +-16384) and drawn: the view's right edge at 16384.
+TEST_F(EditorTest, PanStopsWhereStrokesCanBeSavedAndDrawn)
+{
+	const float limit = LevelLimits::max_coord - aspect;
+	float last = -1;
+	for(int round = 0; round < 400 && editor_pan() != last; round++) {
+		last = editor_pan();
+		// 30 middle-button drags from the right edge to the left (2 units each)
+		for(int i = 0; i < 30; i++) {
+			ASSERT_TRUE(sdlglut_test_push_mouse_motion(319, 120));
+			ASSERT_TRUE(sdlglut_test_push_mouse_button(2, true));
+			ASSERT_TRUE(sdlglut_test_push_mouse_motion(0, 120));
+			ASSERT_TRUE(sdlglut_test_push_mouse_button(2, false));
+		}
+		pass();
+	}
+	EXPECT_FLOAT_EQ(editor_pan(), limit);
+	// A stroke up to the right edge: drawn, and saved.
+	run_for(2100);
+	drag(line_points(200, 319, 120, 20));
+	EXPECT_EQ(level()->get_finished_line_count(), 1);
+	EXPECT_GT(changed_pixels(200, 110, 320, 130), 100);
+	save_to_slot(1);
+	EXPECT_EQ(message(), "level saved");
+	// Back the other way, down to the left end.
+	drag({{0, 120}, {319, 120}}, 2);
+	EXPECT_LT(editor_pan(), limit - 1.9f);
+}
+
+// Without a start marker (here: cleared with 'c') the preview stands above
+// (0, 0), not above where the cleared marker was.
+TEST_F(EditorTest, PreviewWithoutAStartMarkerStandsAboveTheOrigin)
+{
+	drag(line_points(40, 280, 150, 20));
+	key(SDLK_HOME);
+	click(250, 60);
+	ASSERT_TRUE(level()->is_start_set());
+	key('c');
+	key(SDLK_SPACE);
+	EXPECT_EQ(rag->get_position(), Vector2(0, 1));
+}
+
 TEST_F(EditorTest, EnterDoesNothingInTheEditor)
 {
 	key(SDLK_RETURN);

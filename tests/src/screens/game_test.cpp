@@ -2,6 +2,7 @@
 // goal and the failures, all through the real screens and injected keys.
 #include "screens_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <dromble/dromble.h>
@@ -37,9 +38,11 @@ protected:
 		ASSERT_EQ(parts_test_current(), 0);
 	}
 
-	// Leaves the dialog with Esc, so no slot is chosen.
+	// As at program start (no slot ever chosen), then the dialog is opened
+	// and left with Esc.
 	void choose_no_slot()
 	{
+		fdlg_init();
 		switch_state(2);
 		key('l');
 		key(SDLK_ESCAPE);
@@ -409,9 +412,10 @@ TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
 	EXPECT_EQ(parts_test_current(), 0);
 }
 
-// Nothing under the drop: the ragdoll falls for ever, far past what the
-// renderer's fixed point can hold, and the screen keeps drawing it.
-TEST_F(GameTest, FallingForeverIsHarmless)
+// Nothing under the drop: the ragdoll falls out of the level. Once its torso
+// is 2 below the lowest stroke the level starts again: a new drop, the clock
+// back at 0, a message. Long frames change nothing about that.
+TEST_F(GameTest, FallingOutOfTheLevelStartsItAgain)
 {
 	LevelBytes lb;
 	lb.i32(1);
@@ -420,16 +424,278 @@ TEST_F(GameTest, FallingForeverIsHarmless)
 	ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
 	choose_slot(7);
 	start_game();
+	float lowest = 1;
+	while(game_level_time() >= 20 || lowest > 0) {
+		pass(20);
+		lowest = std::min(lowest, torso().y);
+		ASSERT_LT(glutGet(GLUT_ELAPSED_TIME) - t0, 3000u) << "never started again";
+	}
+	// It fell to about 2 below the floor at -0.5, and no further.
+	EXPECT_LT(lowest, -2.45f);
+	EXPECT_GT(lowest, -2.6f);
+	EXPECT_EQ(message(), "fell out! try again");
+	EXPECT_LT(game_level_time(), 20u);
+	EXPECT_NEAR(torso().x, 0.5f, 1e-5);
+	EXPECT_NEAR(torso().y, 1.0f, 0.01f);
+	EXPECT_TRUE(rag_in_game_space());
+	EXPECT_FALSE(game_goal_reached());
+
+	// Walking with nothing below is a fall too; long frames fall out as well.
+	run_for(1100);
+	key_down(SDLK_RIGHT);
+	pass();
+	EXPECT_FALSE(game_walking());
 	for(int i = 0; i < 120; i++) {
 		pass(5000);
+		// at most one frame (0.2 s of physics) past the bound
+		EXPECT_GT(torso().y, -4.0f);
 	}
-	EXPECT_LT(torso().y, -100000.0f);
-	key_down(SDLK_RIGHT);
-	pass(5000);
 	key_up(SDLK_RIGHT);
 	EXPECT_EQ(parts_test_current(), 3);
 	key(SDLK_ESCAPE);
 	EXPECT_EQ(parts_test_current(), 0);
+}
+
+// Without the goal flag a level has no goal, wherever its stored goal
+// position is; without the start flag the drop is above (0, 0), not above a
+// stored start position.
+TEST_F(GameTest, MarkersCountOnlyWithTheirFlags)
+{
+	struct Case {
+		const char *what;
+		bool start_set, end_set;
+		Vector2 start, end;
+		float drop_x;
+		bool reached;
+	};
+	const Case cases[] = {
+		{"no markers, both at (0, 0)", false, false, Vector2(0, 0), Vector2(0, 0), 0, false},
+		{"no goal flag, goal right below the drop", true, false, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f), 0.2f, false},
+		{"no start flag, stale start", false, true, Vector2(0.7f, -0.4f), Vector2(0, -0.4f), 0, true},
+		{"both set", true, true, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f), 0.2f, true},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		LevelBytes lb;
+		lb.i32(1);
+		floor(lb, -1.3f, 1.3f, -0.5f);
+		lb.markers(c.start_set, c.end_set, c.start, c.end);
+		ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+		choose_slot(1);
+		start_game();
+		EXPECT_FLOAT_EQ(torso().x, c.drop_x);
+		EXPECT_NEAR(torso().y, 1, 0.01f);
+		while(!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 3000) {
+			pass(20);
+		}
+		EXPECT_EQ(game_goal_reached(), c.reached);
+		EXPECT_EQ(message(), c.reached ? "well done!" : "Go!");
+		key(SDLK_ESCAPE);
+	}
+}
+
+// A level cleared with 'c' and drawn again without markers: the cleared
+// markers' positions play no part.
+TEST_F(GameTest, ClearedMarkersAreGoneInTheGame)
+{
+	enter_clean_editor();
+	std::vector<Px> pts;
+	for(int x = 10; x <= 310; x += 20) {
+		pts.push_back({x, 200});
+	}
+	drag(pts);
+	key(SDLK_HOME);
+	click(250, 100);
+	key(SDLK_END);
+	click(160, 100);
+	ASSERT_TRUE(editor_level()->is_end_set());
+	key('c');
+	drag(pts);
+	save_to_slot(1);
+	key(SDLK_ESCAPE);
+	start_game();
+	EXPECT_FLOAT_EQ(torso().x, 0);
+	run_until(3000);
+	EXPECT_FALSE(game_goal_reached());
+	EXPECT_LT(torso().y, 0);
+}
+
+// The goal counts only with the torso at most 0.5 above and 0.15 below the
+// goal marker: walking underneath a goal on a platform does not reach it,
+// walking to one on the ground does.
+TEST_F(GameTest, TheGoalIsNotReachedFromBelow)
+{
+	struct Case {
+		const char *what;
+		Vector2 goal;
+		bool reached;
+	};
+	const Case cases[] = {
+		{"goal on a platform above the walk", Vector2(0.6f, 0.4f), false},
+		{"goal on the ground walked on", Vector2(0.6f, -0.4f), true},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		LevelBytes lb;
+		lb.i32(2);
+		floor(lb, -1.3f, 1.3f, -0.5f);
+		floor(lb, 0.3f, 0.9f, 0.3f);
+		lb.markers(true, true, Vector2(-0.5f, -0.4f), c.goal);
+		ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+		choose_slot(1);
+		start_game();
+		run_until(2000);
+		ASSERT_FALSE(game_goal_reached());
+		key_down(SDLK_RIGHT);
+		ASSERT_TRUE(game_walking());
+		while(!game_goal_reached() && torso().x < 0.8f && glutGet(GLUT_ELAPSED_TIME) - t0 < 10000) {
+			pass(20);
+		}
+		EXPECT_EQ(game_goal_reached(), c.reached) << "torso at " << torso().x << ", " << torso().y;
+		key_up(SDLK_RIGHT);
+		key(SDLK_ESCAPE);
+	}
+}
+
+// Walking past the end of a stroke: no ground below, so the walk ends there
+// and the simulation has the figure; a key still held does not carry it on
+// over the gap.
+TEST_F(GameTest, WalkingOffTheEndOfAStrokeFalls)
+{
+	LevelBytes lb;
+	lb.i32(2);
+	floor(lb, -1.3f, 0.3f, -0.5f);
+	floor(lb, 1.5f, 4.0f, -0.5f);
+	lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
+	ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+	choose_slot(1);
+	start_game();
+	run_until(2000);
+	key_down(SDLK_RIGHT);
+	ASSERT_TRUE(game_walking());
+	while(game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
+		pass(20);
+	}
+	EXPECT_FALSE(game_walking());
+	EXPECT_TRUE(rag_in_game_space());
+	EXPECT_GT(torso().x, 0.28f);
+	EXPECT_LT(torso().x, 0.33f);
+	unsigned int fell = glutGet(GLUT_ELAPSED_TIME) - t0;
+	run_until(fell + 2000);
+	EXPECT_FALSE(game_walking());
+	EXPECT_LT(torso().x, 0.6f);
+	key_up(SDLK_RIGHT);
+}
+
+// After a long stall (a 600 s frame) one frame takes at most 10 physics
+// steps, the level clock jumps, and the next frames go on as before.
+TEST_F(GameTest, AStallIsNotCaughtUpStepByStep)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	run_until(2000);
+	Vector2 before = torso();
+	unsigned long steps = game_space()->get_step_count();
+	pass(600000);
+	EXPECT_LE(game_space()->get_step_count() - steps, 10u);
+	EXPECT_GE(game_level_time(), 602000u);
+	steps = game_space()->get_step_count();
+	pass(20);
+	pass(20);
+	pass(20);
+	// (float seconds at 600 s: 20 ms are not quite one 0.02 s step)
+	EXPECT_GE(game_space()->get_step_count() - steps, 2u);
+	EXPECT_LE(game_space()->get_step_count() - steps, 3u);
+	EXPECT_NEAR(torso().x, before.x, 0.05f);
+	EXPECT_NEAR(torso().y, before.y, 0.05f);
+}
+
+// Leaving a game in the middle of a fast fall: the next game's drop still
+// starts from rest.
+TEST_F(GameTest, EachDropStartsFromRest)
+{
+	LevelBytes lb;
+	lb.i32(1);
+	floor(lb, -1.3f, 1.3f, -0.5f);
+	lb.markers(true, true, Vector2(0.2f, -0.4f), Vector2(-1.2f, -0.4f));
+	ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+	choose_slot(1);
+	start_game();
+	run_until(500);
+	ASSERT_LT(rag->get_body(BP_TORSO)->get_velocity().y, -1.0f);
+	rag->get_body(BP_HEAD)->set_angular_velocity(20);
+	key(SDLK_ESCAPE);
+	start_game();
+	run_until(100);
+	// 0.1 s of free fall from rest at g = 3: 0.015 down, 0.3 per second
+	EXPECT_NEAR(torso().y, 1 - 0.015f, 0.005f);
+	EXPECT_NEAR(torso().x, 0.2f, 1e-4);
+	EXPECT_GT(rag->get_body(BP_TORSO)->get_velocity().y, -0.4f);
+	EXPECT_LT(std::fabs(rag->get_body(BP_HEAD)->get_angular_velocity()), 1.0f);
+}
+
+// Forty wavy strokes stacked from the top of the view down (the benchmark's
+// level): dropped at the top of the view, the figure would start with its
+// legs inside collidable strokes, and the contacts and joints fighting over
+// them fling it off the level within seconds. The drop is lifted just above
+// the strokes instead; the figure lands on them and stays calm.
+TEST_F(GameTest, ADropIntoStrokesIsLiftedAboveThem)
+{
+	LevelBytes lb;
+	const int n = 40;
+	lb.i32(n + 1);
+	for(int k = 0; k < n; k++) {
+		std::vector<Vector2> pts;
+		float y0 = 0.9f - 1.3f * (float)k / (float)n;
+		for(int i = 0; i < 40; i++) {
+			float x = -1.3f + 2.6f * (float)i / 39;
+			pts.push_back(Vector2(x, y0 + 0.04f * std::sin(x * 7.0f + (float)k)));
+		}
+		lb.stroke(k % 8, k % 2 != 0, pts);
+	}
+	floor(lb, -1.3f, 6.0f, -0.8f);
+	for(float start_x : {-0.5f, 0.5f}) {
+		SCOPED_TRACE(start_x);
+		LevelBytes with_markers = lb;
+		with_markers.markers(true, true, Vector2(start_x, -0.7f), Vector2(5.5f, -0.7f));
+		ASSERT_TRUE(write_file("levels/level1.lvl", with_markers.b));
+		choose_slot(1);
+		start_game();
+		// above the top of the view (1), where its legs would be in strokes
+		EXPECT_GT(torso().y, 1.1f);
+		EXPECT_LT(torso().y, 1.35f);
+		EXPECT_NEAR(torso().x, start_x, 1e-5);
+		float fastest = 0;
+		while(glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
+			pass(20);
+			for(int b = 0; b < RAGDOLL_NUM_BOXES; b++) {
+				Vector2 v = rag->get_body((BodyPart)b)->get_velocity();
+				fastest = std::max(fastest, std::sqrt(v.x * v.x + v.y * v.y));
+			}
+		}
+		EXPECT_LT(fastest, 3.0f);
+		EXPECT_NEAR(torso().x, start_x, 0.6f);
+		EXPECT_GT(torso().y, 0.5f) << "rests on the strokes";
+		key(SDLK_ESCAPE);
+	}
+}
+
+// Leaving the dialog with Esc keeps the slot loaded or saved last for
+// "start game".
+TEST_F(GameTest, EscInTheDialogKeepsTheChosenSlot)
+{
+	ASSERT_TRUE(write_file("levels/level3.lvl", walk_level().b));
+	choose_slot(3);
+	switch_state(2);
+	key('l');
+	ASSERT_EQ(parts_test_current(), 4);
+	key(SDLK_ESCAPE);
+	ASSERT_EQ(parts_test_current(), 2);
+	key(SDLK_ESCAPE);
+	start_game();
+	EXPECT_EQ(message(), "Go!");
+	EXPECT_GT(game_level()->get_segment_count(), 50);
 }
 
 // The whole way: draw in the editor, save into slot index 3, play it.

@@ -37,6 +37,7 @@ TEST_F(MenuTest, EntriesLeadToTheirScreens)
 	const MenuCase cases[] = {
 		{0, SDLK_RETURN, 3}, {1, SDLK_RETURN, 2}, {2, SDLK_RETURN, 1},
 		{1, 10, 2}, {2, SDLK_SPACE, 1}, {0, SDLK_SPACE, 3},
+		{0, SDLK_KP_ENTER, 3}, {2, SDLK_KP_ENTER, 1},	// keypad Enter is Enter
 		// No wrap: more downs than rows stop at "exit" - up from there is "options".
 	};
 	for(const MenuCase &c : cases) {
@@ -169,6 +170,32 @@ TEST_F(OptionsTest, NameEditingRules)
 	}
 }
 
+// The name is typed as SDL translates the keys: capitals and shifted
+// characters; characters the font lacks are not taken. It keeps its limit of
+// 15 characters.
+TEST_F(OptionsTest, NamesAreTypedWithCapitalsAndShiftedCharacters)
+{
+	struct Typed {
+		int sym, unicode;
+	};
+	const Typed keys[] = {
+		{SDLK_j, 'J'}, {SDLK_o, 'o'}, {SDLK_1, '!'}, {SDLK_SPACE, ' '}, {SDLK_a, 0xe9},
+		{SDLK_2, '@'}, {SDLK_MINUS, '_'}, {SDLK_z, 'Z'},
+	};
+	for(const Typed &k : keys) {
+		ASSERT_TRUE(sdlglut_test_push_typed_key(k.sym, k.unicode));
+		ASSERT_TRUE(sdlglut_test_push_key(k.sym, false));
+		pass();
+	}
+	EXPECT_STREQ(get_player_name(), "Jo! a@_Z");
+	for(int i = 0; i < 10; i++) {
+		ASSERT_TRUE(sdlglut_test_push_typed_key(SDLK_x, 'X'));
+		ASSERT_TRUE(sdlglut_test_push_key(SDLK_x, false));
+		pass();
+	}
+	EXPECT_STREQ(get_player_name(), "Jo! a@_ZXXXXXXX");
+}
+
 TEST_F(OptionsTest, MovingBackToTheNameReplacesItAgain)
 {
 	type("abc");
@@ -223,6 +250,7 @@ TEST_F(OptionsTest, EveryWayBackToTheMenu)
 	const Back ways[] = {
 		{0, SDLK_RETURN}, {1, SDLK_RETURN}, {2, SDLK_RETURN}, {0, SDLK_ESCAPE},
 		{1, SDLK_ESCAPE}, {2, SDLK_ESCAPE}, {2, SDLK_SPACE}, {1, 10},
+		{0, SDLK_KP_ENTER}, {2, SDLK_KP_ENTER},
 	};
 	for(const Back &w : ways) {
 		SCOPED_TRACE(testing::Message() << "row " << w.downs << " key " << w.sym);
@@ -252,6 +280,19 @@ TEST_F(OptionsTest, RedrawsOnlyWhenSomethingChanges)
 	EXPECT_EQ(pass(), 0);
 	type("q");
 	EXPECT_STREQ(get_player_name(), "q");
+}
+
+// Keypad Enter in the slot dialog accepts the slot, as Enter does.
+TEST_F(ScreensTest, KeypadEnterAcceptsASlot)
+{
+	enter_clean_editor();
+	key('s');
+	ASSERT_EQ(parts_test_current(), 4);
+	key(SDLK_DOWN);
+	key(SDLK_KP_ENTER);
+	EXPECT_EQ(parts_test_current(), 2);
+	EXPECT_EQ(message(), "level saved");
+	EXPECT_TRUE(file_exists("levels/level1.lvl"));
 }
 
 }  // namespace

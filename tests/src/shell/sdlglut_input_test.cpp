@@ -159,6 +159,73 @@ TEST_F(InputTest, ShoulderButtonsHoldMouseButtons)
     EXPECT_EQ(3, sdlglut_test_mouse_buttons());
 }
 
+// SDL drops events from a full queue. A mouse-button release that was lost
+// is made up for on the next pass of the idling loop, once the queued events
+// are handled: the pointer device no longer holds the button. Buttons held
+// by the GP2X's substitutes are no mouse buttons and stay held.
+TEST_F(InputTest, LostMouseButtonReleasesAreMadeUpFor)
+{
+    glutDisplayFunc(nullptr);
+    glutIdleFunc([] {});
+    sdlglut_test_push_mouse_button(SDL_BUTTON_LEFT, true);
+    sdlglut_test_push_mouse_button(SDL_BUTTON_MIDDLE, true);
+    sdlglut_test_push_joy_button(10, true);  // L: the right button
+    sdlglut_test_pass();
+    EXPECT_EQ(7, sdlglut_test_mouse_buttons());
+    EXPECT_EQ(3, sdlglut_test_device_buttons());
+    rec::log().clear();
+    // The left button's release is lost; the pointer moved on meanwhile.
+    sdlglut_test_set_device_buttons(2);
+    sdlglut_test_push_mouse_motion(30, 40);
+    sdlglut_test_pass();
+    EXPECT_EQ((Log{"motion 30,40", "mouse 0 up 30,40"}), log());
+    EXPECT_EQ(6, sdlglut_test_mouse_buttons());
+    rec::log().clear();
+    sdlglut_test_pass();
+    EXPECT_TRUE(log().empty()) << "made up for once";
+    // A release that does arrive is not doubled.
+    sdlglut_test_push_mouse_button(SDL_BUTTON_MIDDLE, false);
+    sdlglut_test_pass();
+    EXPECT_EQ((Log{"mouse 1 up 30,40"}), log());
+    EXPECT_EQ(4, sdlglut_test_mouse_buttons());
+    sdlglut_test_push_joy_button(10, false);
+    sdlglut_test_pass();
+    EXPECT_EQ(0, sdlglut_test_mouse_buttons());
+}
+
+// Key presses carry SDL's Unicode translation (enabled by glutInit): printable
+// characters the font has (32-126) reach the keyboard callback as typed,
+// capitals and shifted characters included; anything else as the key
+// symbol. Keypad Enter is Return, pressed and released.
+TEST_F(InputTest, TypedCharactersAndKeypadEnter)
+{
+    EXPECT_EQ(1, SDL_EnableUNICODE(-1));
+    const struct {
+        int sym, unicode;
+        const char *down, *up;
+    } cases[] = {
+        {SDLK_a, 'A', "key 65 down 7,9", "key 97 up 7,9"},
+        {SDLK_1, '!', "key 33 down 7,9", "key 49 up 7,9"},
+        {SDLK_SLASH, '?', "key 63 down 7,9", "key 47 up 7,9"},
+        {SDLK_a, 1, "key 97 down 7,9", "key 97 up 7,9"},            // ctrl+a
+        {SDLK_BACKSPACE, 8, "key 8 down 7,9", "key 8 up 7,9"},
+        {SDLK_DELETE, 127, "key 127 down 7,9", "key 127 up 7,9"},
+        {SDLK_KP_ENTER, 13, "key 13 down 7,9", "key 13 up 7,9"},
+        {SDLK_KP_ENTER, 0, "key 13 down 7,9", "key 13 up 7,9"},
+        {SDLK_KP5, '5', "key 53 down 7,9", "spec 261 up 7,9"},
+        {SDLK_UP, 0, "spec 273 down 7,9", "spec 273 up 7,9"},
+        {SDLK_a, 0xe9, "key 97 down 7,9", "key 97 up 7,9"},         // not in the font
+    };
+    for(const auto &c : cases) {
+        SCOPED_TRACE(c.sym);
+        rec::log().clear();
+        ASSERT_TRUE(sdlglut_test_push_typed_key(c.sym, c.unicode));
+        ASSERT_TRUE(sdlglut_test_push_key(c.sym, false));
+        run();
+        EXPECT_EQ((Log{c.down, c.up}), log());
+    }
+}
+
 TEST_F(InputTest, GlutGet)
 {
     const struct {
