@@ -32,10 +32,6 @@ void line_pair(const vertex &a, const vertex &b) {
     gl_draw_line(pair);
 }
 
-// Reflection vector and its scale from the last S generation; T reuses them.
-vec3 sphere_r = {0, 0, 0, 0};
-fixed sphere_m = 0;
-
 }  // namespace
 
 void glBegin(GLenum primitive) {
@@ -174,6 +170,8 @@ fixed texgen(int coord, vertex *v) {
     const int idx = coord - static_cast<int>(GL_S);
     if (idx < 0 || idx > 3 || state.tgen[idx].mode != static_cast<int>(GL_SPHERE_MAP)) return 0;
     const fixed two = 2 * fixed_one;
+    vec3 &sphere_r = state.sphere_r;
+    fixed &sphere_m = state.sphere_m;
     if (coord == static_cast<int>(GL_S)) {
         const vec3 n = {v->nx, v->ny, v->nz, 0};
         const vec3 eye_dir = {0, 0, -fixed_one, 0};
