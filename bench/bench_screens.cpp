@@ -1,13 +1,16 @@
 // Frame cost of the real screens, drawn headless through the window layer's
-// test harness: the editor with a 40-stroke level and the ragdoll preview,
-// the game with the ragdoll falling and the timer running, and the slot
+// test harness: the editor with a 40-stroke level and the ragdoll preview
+// (still, and panned by a middle-button drag every frame), the game with the
+// ragdoll falling and resting and the timer running, the game with the
+// ragdoll walking right (the view follows it every frame), and the slot
 // dialog with eight thumbnails.
 //
 //   bench_screens [Google Benchmark options]
-//   bench_screens --frames N editor|game|dialog
+//   bench_screens --frames N editor|editor-pan|game|game-walk|dialog
 //       draws N frames of one screen in measured_frames() - for
 //       valgrind --tool=callgrind --collect-atstart=no
-//       --toggle-collect=measured_frames to count instructions per frame.
+//       '--toggle-collect=*measured_frames*' to count instructions per frame
+//       (bench/callgrind_screens.sh does that for every frame kind).
 //
 // Runs from any folder: it works in a scratch folder with data/ linked from
 // the source tree and its own levels/.
@@ -161,11 +164,38 @@ void key(int sym)
 	sdlglut_test_pass_after(20);
 }
 
-enum Screen { SCR_EDITOR, SCR_GAME, SCR_DIALOG };
+enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG };
+
+struct ScreenName {
+	Screen screen;
+	const char *name;
+};
+
+const ScreenName screen_names[] = {
+	{SCR_EDITOR, "editor"},
+	{SCR_EDITOR_PAN, "editor-pan"},
+	{SCR_GAME, "game"},
+	{SCR_GAME_WALK, "game-walk"},
+	{SCR_DIALOG, "dialog"},
+};
+
+// Work of frame i before its display callback (the editor's panning drag);
+// null for none.
+void (*before_frame)(int i);
+
+// The pointer of the editor's panning drag: a triangle wave of 120 window
+// pixels, 3 pixels a frame (the view moves 2.25 pixels a frame).
+void pan_step(int i)
+{
+	int phase = (i * 3) % 240;
+	int x = 100 + (phase < 120 ? phase : 240 - phase);
+	sdlglut_test_callbacks().motion(x, 120);
+}
 
 // Brings up a screen in the state to measure.
 void enter(Screen s)
 {
+	before_frame = nullptr;
 	parts_test_use_table(nullptr);
 	switch_state(0);
 	// The editor loads slot 0 (the 40-stroke level) through the dialog;
@@ -176,17 +206,31 @@ void enter(Screen s)
 	key(' ');	// ragdoll preview
 	switch(s) {
 	case SCR_EDITOR:
+	case SCR_EDITOR_PAN:
 		break;
 	case SCR_GAME:
+	case SCR_GAME_WALK:
 		switch_state(3);
 		break;
 	case SCR_DIALOG:
 		key('l');
 		break;
 	}
-	// Let the messages of the way here run out.
+	// Let the messages of the way here run out (and the ragdoll land).
 	for(int i = 0; i < 160; i++) {
 		sdlglut_test_pass_after(20);
+	}
+	if(s == SCR_EDITOR_PAN) {
+		// Middle button down at the drag's first pointer position.
+		sdlglut_test_callbacks().mouse(1, 0, 100, 120);
+		before_frame = pan_step;
+	}
+	if(s == SCR_GAME_WALK) {
+		sdlglut_test_push_key(SDLK_RIGHT, true);
+		sdlglut_test_pass_after(20);
+		for(int i = 0; i < 10; i++) {
+			sdlglut_test_pass_after(20);
+		}
 	}
 }
 
@@ -196,6 +240,9 @@ __attribute__((noinline)) void measured_frames(int n)
 	void (*disp)() = sdlglut_test_callbacks().display;
 	for(int i = 0; i < n; i++) {
 		sdlglut_test_advance_clock(20);
+		if(before_frame) {
+			before_frame(i);
+		}
 		disp();
 	}
 }
@@ -204,13 +251,20 @@ void run_screen(benchmark::State &state, Screen s)
 {
 	enter(s);
 	void (*disp)() = sdlglut_test_callbacks().display;
+	int i = 0;
 	for(auto _ : state) {
 		sdlglut_test_advance_clock(20);
+		if(before_frame) {
+			before_frame(i++);
+		}
 		disp();
 	}
 	// In the game the goal must not have ended the attempt meanwhile.
-	if(s == SCR_GAME && game_goal_reached()) {
+	if((s == SCR_GAME || s == SCR_GAME_WALK) && game_goal_reached()) {
 		state.SkipWithError("the ragdoll reached the goal");
+	}
+	if(s == SCR_GAME_WALK && !game_walking()) {
+		state.SkipWithError("the ragdoll stopped walking");
 	}
 	switch_state(0);
 }
@@ -220,9 +274,19 @@ void BM_EditorFrame40Strokes(benchmark::State &state)
 	run_screen(state, SCR_EDITOR);
 }
 
+void BM_EditorFramePanning(benchmark::State &state)
+{
+	run_screen(state, SCR_EDITOR_PAN);
+}
+
 void BM_GameFrameRagdollAndTimer(benchmark::State &state)
 {
 	run_screen(state, SCR_GAME);
+}
+
+void BM_GameFrameWalking(benchmark::State &state)
+{
+	run_screen(state, SCR_GAME_WALK);
 }
 
 void BM_SlotDialogFrameEightThumbnails(benchmark::State &state)
@@ -232,7 +296,10 @@ void BM_SlotDialogFrameEightThumbnails(benchmark::State &state)
 
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorFramePanning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+// Walking at 0.25 units a second reaches the goal 6 units away in 24 s.
+BENCHMARK(BM_GameFrameWalking)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -245,8 +312,17 @@ int main(int argc, char **argv)
 	}
 	if(argc == 4 && strcmp(argv[1], "--frames") == 0) {
 		int n = atoi(argv[2]);
-		Screen s = strcmp(argv[3], "game") == 0 ? SCR_GAME : strcmp(argv[3], "dialog") == 0 ? SCR_DIALOG : SCR_EDITOR;
-		enter(s);
+		const ScreenName *sn = nullptr;
+		for(const ScreenName &c : screen_names) {
+			if(strcmp(argv[3], c.name) == 0) {
+				sn = &c;
+			}
+		}
+		if(!sn) {
+			fprintf(stderr, "bench_screens: unknown frame kind %s\n", argv[3]);
+			return 2;
+		}
+		enter(sn->screen);
 		measured_frames(n);
 		printf("%d frames of %s\n", n, argv[3]);
 		return 0;
