@@ -9,6 +9,7 @@
 #include <qimra/image.h>
 #include <dromble/dromble.h>
 
+#include "fast_draw.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -168,9 +169,7 @@ void disp()
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);
-	draw_backdrop(pan);
-
-	level->draw();
+	draw_static_layer(level, pan);
 	if(have_ragdoll) {
 		rag->draw();
 		level->set_char_pos(rag->get_position());

@@ -8,6 +8,7 @@
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
 
+#include "fast_draw.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -141,8 +142,7 @@ void disp()
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);
-	draw_backdrop(pan);
-	level->draw();
+	draw_static_layer(level, pan);
 	rag->draw();
 
 	draw_text(reached_goal ? exit_started : msec);

@@ -19,6 +19,7 @@ namespace {
 
 unsigned int back_tex;
 ras_pixmap back_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
+unsigned int backdrop_gen = 0;  // counts the backdrops loaded
 // Descriptor over the renderer's frame buffer; owns nothing.
 ras_pixmap fb_pix = {320, 240, RAS_FMT_16, nullptr, 2, 640};
 
@@ -93,7 +94,13 @@ bool load_backdrop(const char *fname)
     if (!pix.pixels) return false;
     ras_destroy_pixmap(&back_pix);
     back_pix = pix;
+    backdrop_gen++;
     return true;
+}
+
+unsigned int backdrop_generation()
+{
+    return backdrop_gen;
 }
 
 int scrawlix_main(int argc, char **argv)

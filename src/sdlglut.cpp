@@ -52,6 +52,7 @@ bool fake_clock_on;
 unsigned int fake_clock;
 void (*cleanup_hook)();
 void (*main_loop_hook)();
+void (*swap_hook)();
 
 bool format_warned;
 
@@ -444,6 +445,9 @@ void glutSwapBuffers()
         format_warned = true;
     }
     SDL_Flip(fbsurf);
+    if(swap_hook) {
+        swap_hook();
+    }
 }
 
 void glutMainLoop()
@@ -534,6 +538,7 @@ bool sdlglut_test_open()
     fake_clock = 0;
     cleanup_hook = nullptr;
     main_loop_hook = nullptr;
+    swap_hook = nullptr;
     return true;
 }
 
@@ -622,4 +627,9 @@ void sdlglut_test_on_cleanup(void (*hook)())
 void sdlglut_test_on_main_loop(void (*hook)())
 {
     main_loop_hook = hook;
+}
+
+void sdlglut_test_on_swap(void (*hook)())
+{
+    swap_hook = hook;
 }

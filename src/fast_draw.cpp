@@ -1,0 +1,152 @@
+#include "fast_draw.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <vorn/gl.h>
+
+#include "crayle.h"
+#include "level.h"
+#include "polyline.h"
+#include "scrawlix.h"
+
+bool fast_drawing = true;
+
+namespace {
+
+// The clip-space x and y of the world point (x, y) (16.16) under mvp, in
+// double; the renderer's fixed-point transform differs from it by far less
+// than the margin used below.
+void to_clip(const double *m, double x, double y, double *cx, double *cy)
+{
+	*cx = m[0] * x + m[1] * y + m[3];
+	*cy = m[4] * x + m[5] * y + m[7];
+}
+
+// Projection x model-view as doubles, row-major; false when the product is
+// not affine (clip w would not be 1).
+bool view_matrix(double *mvp)
+{
+	GLfixed mv[16], pr[16];
+	glGetFixedv(GL_MODELVIEW_MATRIX, mv);
+	glGetFixedv(GL_PROJECTION_MATRIX, pr);
+	for(int r = 0; r < 4; r++) {
+		for(int c = 0; c < 4; c++) {
+			double sum = 0;
+			for(int k = 0; k < 4; k++) {
+				sum += (double)pr[r * 4 + k] * (double)mv[k * 4 + c];
+			}
+			mvp[r * 4 + c] = sum / (65536.0 * 65536.0);
+		}
+	}
+	return mvp[12] == 0 && mvp[13] == 0 && mvp[14] == 0 && mvp[15] == 1;
+}
+
+// Key of the static layer: every value the backdrop and the level's drawing
+// depend on.
+std::vector<uint64_t> layer_key(const Level *level, float pan)
+{
+	std::vector<uint64_t> k;
+	uint32_t bits;
+	memcpy(&bits, &pan, 4);
+	k.push_back(bits);
+	k.push_back((uint64_t)(uintptr_t)level);
+	k.push_back((uint64_t)(uintptr_t)fglGetFrameBuffer());
+	GLint vp[4] = {0, 0, 0, 0};
+	glGetIntegerv(GL_VIEWPORT, vp);
+	k.push_back((uint64_t)(uint32_t)vp[2] << 32 | (uint32_t)vp[3]);
+	GLfixed m[16];
+	glGetFixedv(GL_MODELVIEW_MATRIX, m);
+	k.insert(k.end(), m, m + 16);
+	glGetFixedv(GL_PROJECTION_MATRIX, m);
+	k.insert(k.end(), m, m + 16);
+	glGetFixedv(GL_TEXTURE_MATRIX, m);
+	k.insert(k.end(), m, m + 16);
+	uint64_t caps = 0;
+	const GLenum cap_list[] = {GL_SMOOTH, GL_LIGHTING, GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+				   GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_PHONG};
+	for(GLenum c : cap_list) {
+		caps = caps << 1 | (glIsEnabled(c) ? 1u : 0u);
+	}
+	k.push_back(caps);
+	k.push_back(crayle_texture());
+	k.push_back(backdrop_generation());
+	int n = level->get_line_count();
+	k.push_back((uint64_t)n);
+	for(int i = 0; i < n; i++) {
+		k.push_back(level->get_line(i)->get_revision());
+	}
+	Vector2 marks[2] = {level->get_start(), level->get_end()};
+	k.push_back((level->is_start_set() ? 1u : 0u) | (level->is_end_set() ? 2u : 0u));
+	for(const Vector2 &v : marks) {
+		uint64_t xy;
+		memcpy(&xy, &v, 8);
+		k.push_back(xy);
+	}
+	return k;
+}
+
+std::vector<uint64_t> kept_key;
+std::vector<uint16_t> kept_pixels;
+
+}	// namespace
+
+bool stroke_outside_view(const StrokeGeometry &g)
+{
+	if(g.verts.empty()) {
+		return true;
+	}
+	double mvp[16];
+	if(!view_matrix(mvp)) {
+		return false;
+	}
+	const double lo_x = g.min_x / 65536.0, hi_x = g.max_x / 65536.0;
+	const double lo_y = g.min_y / 65536.0, hi_y = g.max_y / 65536.0;
+	const double xs[2] = {lo_x, hi_x}, ys[2] = {lo_y, hi_y};
+	double min_cx = 1e300, max_cx = -1e300, min_cy = 1e300, max_cy = -1e300;
+	for(double x : xs) {
+		for(double y : ys) {
+			double cx, cy;
+			to_clip(mvp, x, y, &cx, &cy);
+			min_cx = cx < min_cx ? cx : min_cx;
+			max_cx = cx > max_cx ? cx : max_cx;
+			min_cy = cy < min_cy ? cy : min_cy;
+			max_cy = cy > max_cy ? cy : max_cy;
+		}
+	}
+	// The view is clip -1 .. 1 on both axes; a margin of 0.05 (8 pixels
+	// across) covers the renderer's truncations many times over.
+	const double edge = 1.05;
+	return max_cx < -edge || min_cx > edge || max_cy < -edge || min_cy > edge;
+}
+
+void draw_static_layer(const Level *level, float pan)
+{
+	if(!fast_drawing) {
+		draw_backdrop(pan);
+		level->draw();
+		return;
+	}
+	uint16_t *fb = fglGetFrameBuffer();
+	GLint vp[4] = {0, 0, 0, 0};
+	glGetIntegerv(GL_VIEWPORT, vp);
+	const size_t n = fb && vp[2] > 0 && vp[3] > 0 ? (size_t)vp[2] * (size_t)vp[3] : 0;
+	std::vector<uint64_t> key = layer_key(level, pan);
+	if(n && key == kept_key && kept_pixels.size() == n) {
+		memcpy(fb, kept_pixels.data(), n * sizeof(uint16_t));
+		return;
+	}
+	draw_backdrop(pan);
+	level->draw();
+	if(n) {
+		kept_pixels.assign(fb, fb + n);
+		kept_key.swap(key);
+	}
+}
+
+void static_layer_forget()
+{
+	kept_key.clear();
+	kept_pixels.clear();
+}
