@@ -44,13 +44,13 @@ bool view_matrix(double *mvp)
 }
 
 // Key of the static layer: every value the backdrop and the level's drawing
-// depend on.
-std::vector<uint64_t> layer_key(const Level *level, float pan)
+// depend on. The pan reaches the level's pixels only through the model-view
+// matrix (in fixed point), and the backdrop is fixed to the screen
+// (draw_backdrop does not use the pan): a pan that moves by less than the
+// matrix resolves - a ragdoll at rest - keeps the layer.
+std::vector<uint64_t> layer_key(const Level *level)
 {
 	std::vector<uint64_t> k;
-	uint32_t bits;
-	memcpy(&bits, &pan, 4);
-	k.push_back(bits);
 	k.push_back((uint64_t)(uintptr_t)level);
 	k.push_back((uint64_t)(uintptr_t)fglGetFrameBuffer());
 	GLint vp[4] = {0, 0, 0, 0};
@@ -132,7 +132,7 @@ void draw_static_layer(const Level *level, float pan)
 	GLint vp[4] = {0, 0, 0, 0};
 	glGetIntegerv(GL_VIEWPORT, vp);
 	const size_t n = fb && vp[2] > 0 && vp[3] > 0 ? (size_t)vp[2] * (size_t)vp[3] : 0;
-	std::vector<uint64_t> key = layer_key(level, pan);
+	std::vector<uint64_t> key = layer_key(level);
 	if(n && key == kept_key && kept_pixels.size() == n) {
 		memcpy(fb, kept_pixels.data(), n * sizeof(uint16_t));
 		return;
