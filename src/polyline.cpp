@@ -187,13 +187,22 @@ void PolyLine::emit_quads(float samples_per_unit, StrokeVertexSink sink, void *c
 	float dt = 1.0f / (float)n;
 	float rad = width * 0.5f;
 
+	// The fast path evaluates each sample once: the end of quad i is the
+	// start of quad i + 1 (the same parameter, computed the same way). The
+	// plain path evaluates both ends of every quad.
+	Vector2 pt1 = get_curve_point(0.0f);
+	Vector2 nrm1 = get_curve_normal(0.0f);
 	for(int i = 0; i < n; i++) {
-		float t0 = (float)i * dt;
 		float t1 = (float)(i + 1) * dt;
-		Vector2 pt0 = get_curve_point(t0);
-		Vector2 pt1 = get_curve_point(t1);
-		Vector2 nrm0 = get_curve_normal(t0);
-		Vector2 nrm1 = get_curve_normal(t1);
+		Vector2 pt0 = pt1;
+		Vector2 nrm0 = nrm1;
+		if(!fast_drawing) {
+			float t0 = (float)i * dt;
+			pt0 = get_curve_point(t0);
+			nrm0 = get_curve_normal(t0);
+		}
+		pt1 = get_curve_point(t1);
+		nrm1 = get_curve_normal(t1);
 
 		Vector2 quad[4] = {
 			pt0 - nrm0 * rad,
