@@ -1,27 +1,31 @@
 // Frame cost of the real screens, drawn headless through the window layer's
-// test harness: the editor with a 40-stroke level and the ragdoll preview
-// (still, and panned by a middle-button drag every frame), the game with the
-// ragdoll falling and resting and the timer running, the game with the
-// ragdoll walking right (the view follows it every frame), and the slot
-// dialog with eight thumbnails.
+// test harness: the editor with a 40-stroke level and the ragdoll preview,
+// the game with the ragdoll falling and the timer running, the game while the
+// ragdoll walks, the slot dialog with eight thumbnails, and the menu.
 //
 //   bench_screens [Google Benchmark options]
-//   bench_screens --frames N editor|editor-pan|game|game-walk|dialog
+//   bench_screens --frames N KIND
 //       draws N frames of one screen in measured_frames() - for
 //       valgrind --tool=callgrind --collect-atstart=no
-//       '--toggle-collect=*measured_frames*' to count instructions per frame
-//       (bench/callgrind_screens.sh does that for every frame kind).
+//       '--toggle-collect=*measured_frames*' to count instructions per
+//       frame (bench/callgrind_screens.sh), or bench/arm_frames.sh under
+//       qemu-arm. editor_pan is the editor panned by a middle-button drag
+//       every frame.
+//   bench_screens --list
+//       prints the frame kinds, one a line.
 //
 // Runs from any folder: it works in a scratch folder with data/ linked from
 // the source tree and its own levels/.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,19 +168,19 @@ void key(int sym)
 	sdlglut_test_pass_after(20);
 }
 
-enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG };
+enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
 
-struct ScreenName {
-	Screen screen;
+// The frame kinds of --frames and --list.
+const struct {
 	const char *name;
-};
-
-const ScreenName screen_names[] = {
-	{SCR_EDITOR, "editor"},
-	{SCR_EDITOR_PAN, "editor-pan"},
-	{SCR_GAME, "game"},
-	{SCR_GAME_WALK, "game-walk"},
-	{SCR_DIALOG, "dialog"},
+	Screen screen;
+} frame_kinds[] = {
+	{"editor", SCR_EDITOR},
+	{"editor_pan", SCR_EDITOR_PAN},
+	{"game", SCR_GAME},
+	{"game_walk", SCR_GAME_WALK},
+	{"dialog", SCR_DIALOG},
+	{"menu", SCR_MENU},
 };
 
 // Work of frame i before its display callback (the editor's panning drag);
@@ -215,8 +219,11 @@ void enter(Screen s)
 	case SCR_DIALOG:
 		key('l');
 		break;
+	case SCR_MENU:
+		switch_state(0);
+		break;
 	}
-	// Let the messages of the way here run out (and the ragdoll land).
+	// Let the messages of the way here run out.
 	for(int i = 0; i < 160; i++) {
 		sdlglut_test_pass_after(20);
 	}
@@ -226,11 +233,9 @@ void enter(Screen s)
 		before_frame = pan_step;
 	}
 	if(s == SCR_GAME_WALK) {
+		// Right held down: the ragdoll walks towards the goal.
 		sdlglut_test_push_key(SDLK_RIGHT, true);
 		sdlglut_test_pass_after(20);
-		for(int i = 0; i < 10; i++) {
-			sdlglut_test_pass_after(20);
-		}
 	}
 }
 
@@ -264,7 +269,11 @@ void run_screen(benchmark::State &state, Screen s)
 		state.SkipWithError("the ragdoll reached the goal");
 	}
 	if(s == SCR_GAME_WALK && !game_walking()) {
-		state.SkipWithError("the ragdoll stopped walking");
+		state.SkipWithError("the ragdoll does not walk");
+	}
+	if(s == SCR_GAME_WALK) {
+		sdlglut_test_push_key(SDLK_RIGHT, false);
+		sdlglut_test_pass_after(20);
 	}
 	switch_state(0);
 }
@@ -284,7 +293,7 @@ void BM_GameFrameRagdollAndTimer(benchmark::State &state)
 	run_screen(state, SCR_GAME);
 }
 
-void BM_GameFrameWalking(benchmark::State &state)
+void BM_GameFrameRagdollWalking(benchmark::State &state)
 {
 	run_screen(state, SCR_GAME_WALK);
 }
@@ -294,36 +303,47 @@ void BM_SlotDialogFrameEightThumbnails(benchmark::State &state)
 	run_screen(state, SCR_DIALOG);
 }
 
+void BM_MenuFrame(benchmark::State &state)
+{
+	run_screen(state, SCR_MENU);
+}
+
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFramePanning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
-// Walking at 0.25 units a second reaches the goal 6 units away in 24 s.
-BENCHMARK(BM_GameFrameWalking)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_GameFrameRagdollWalking)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+	if(argc == 2 && strcmp(argv[1], "--list") == 0) {
+		for(const auto &k : frame_kinds) {
+			printf("%s\n", k.name);
+		}
+		return 0;
+	}
 	if(!start_up()) {
 		fprintf(stderr, "bench_screens: start-up failed (is data/ built?)\n");
 		return 1;
 	}
 	if(argc == 4 && strcmp(argv[1], "--frames") == 0) {
 		int n = atoi(argv[2]);
-		const ScreenName *sn = nullptr;
-		for(const ScreenName &c : screen_names) {
-			if(strcmp(argv[3], c.name) == 0) {
-				sn = &c;
-			}
-		}
-		if(!sn) {
-			fprintf(stderr, "bench_screens: unknown frame kind %s\n", argv[3]);
+		const auto *kind = std::find_if(std::begin(frame_kinds), std::end(frame_kinds),
+						[&](const auto &k) { return strcmp(k.name, argv[3]) == 0; });
+		if(kind == std::end(frame_kinds)) {
+			fprintf(stderr, "bench_screens: no frame kind %s (see --list)\n", argv[3]);
 			return 2;
 		}
-		enter(sn->screen);
+		enter(kind->screen);
 		measured_frames(n);
+		if(kind->screen == SCR_GAME_WALK && !game_walking()) {
+			fprintf(stderr, "bench_screens: the ragdoll stopped walking\n");
+			return 1;
+		}
 		printf("%d frames of %s\n", n, argv[3]);
 		return 0;
 	}
