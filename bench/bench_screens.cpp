@@ -7,8 +7,10 @@
 //   bench_screens --frames N KIND
 //       draws N frames of one screen in measured_frames() - for
 //       valgrind --tool=callgrind --collect-atstart=no
-//       --toggle-collect=measured_frames to count instructions per frame,
-//       or bench/arm_frames.sh under qemu-arm.
+//       '--toggle-collect=*measured_frames*' to count instructions per
+//       frame (bench/callgrind_screens.sh), or bench/arm_frames.sh under
+//       qemu-arm. editor_pan is the editor panned by a middle-button drag
+//       every frame.
 //   bench_screens --list
 //       prints the frame kinds, one a line.
 //
@@ -168,7 +170,7 @@ void key(int sym)
 	sdlglut_test_pass_after(20);
 }
 
-enum Screen { SCR_EDITOR, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
+enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
 
 // The frame kinds of --frames and --list.
 const struct {
@@ -176,15 +178,30 @@ const struct {
 	Screen screen;
 } frame_kinds[] = {
 	{"editor", SCR_EDITOR},
+	{"editor_pan", SCR_EDITOR_PAN},
 	{"game", SCR_GAME},
 	{"game_walk", SCR_GAME_WALK},
 	{"dialog", SCR_DIALOG},
 	{"menu", SCR_MENU},
 };
 
+// Work of frame i before its display callback (the editor's panning drag);
+// null for none.
+void (*before_frame)(int i);
+
+// The pointer of the editor's panning drag: a triangle wave of 120 window
+// pixels, 3 pixels a frame (the view moves 2.25 pixels a frame).
+void pan_step(int i)
+{
+	int phase = (i * 3) % 240;
+	int x = 100 + (phase < 120 ? phase : 240 - phase);
+	sdlglut_test_callbacks().motion(x, 120);
+}
+
 // Brings up a screen in the state to measure.
 void enter(Screen s)
 {
+	before_frame = nullptr;
 	parts_test_use_table(nullptr);
 	switch_state(0);
 	// The editor loads slot 0 (the 40-stroke level) through the dialog;
@@ -195,6 +212,7 @@ void enter(Screen s)
 	key(' ');	// ragdoll preview
 	switch(s) {
 	case SCR_EDITOR:
+	case SCR_EDITOR_PAN:
 		break;
 	case SCR_GAME:
 	case SCR_GAME_WALK:
@@ -211,6 +229,11 @@ void enter(Screen s)
 	for(int i = 0; i < 160; i++) {
 		sdlglut_test_pass_after(20);
 	}
+	if(s == SCR_EDITOR_PAN) {
+		// Middle button down at the drag's first pointer position.
+		sdlglut_test_callbacks().mouse(1, 0, 100, 120);
+		before_frame = pan_step;
+	}
 	if(s == SCR_GAME_WALK) {
 		// Right held down: the ragdoll walks towards the goal.
 		sdlglut_test_push_key(SDLK_RIGHT, true);
@@ -224,6 +247,9 @@ __attribute__((noinline)) void measured_frames(int n)
 	void (*disp)() = sdlglut_test_callbacks().display;
 	for(int i = 0; i < n; i++) {
 		sdlglut_test_advance_clock(20);
+		if(before_frame) {
+			before_frame(i);
+		}
 		disp();
 	}
 }
@@ -232,8 +258,12 @@ void run_screen(benchmark::State &state, Screen s)
 {
 	enter(s);
 	void (*disp)() = sdlglut_test_callbacks().display;
+	int i = 0;
 	for(auto _ : state) {
 		sdlglut_test_advance_clock(20);
+		if(before_frame) {
+			before_frame(i++);
+		}
 		disp();
 	}
 	// In the game the goal must not have ended the attempt meanwhile.
@@ -253,6 +283,11 @@ void run_screen(benchmark::State &state, Screen s)
 void BM_EditorFrame40Strokes(benchmark::State &state)
 {
 	run_screen(state, SCR_EDITOR);
+}
+
+void BM_EditorFramePanning(benchmark::State &state)
+{
+	run_screen(state, SCR_EDITOR_PAN);
 }
 
 void BM_GameFrameRagdollAndTimer(benchmark::State &state)
@@ -277,6 +312,7 @@ void BM_MenuFrame(benchmark::State &state)
 
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorFramePanning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_GameFrameRagdollWalking)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);

@@ -7,8 +7,6 @@
 
 namespace {
 
-attrib_block *atlist = nullptr;  // top of the stack, null when empty
-
 void release_block(attrib_block *attr) {
     for (int i = 0; i < attr->num_attr; i++) std::free(attr->data[i]);
     std::free(attr->addr);
@@ -57,15 +55,15 @@ int add_attrib(attrib_block *attr, void *addr, int size) {
 
 int push_attrib(attrib_block *attr) {
     if (!attr) return -1;
-    attr->next = atlist;
-    atlist = attr;
+    attr->next = state.atlist;
+    state.atlist = attr;
     return 0;
 }
 
 int pop_attrib() {
-    attrib_block *attr = atlist;
+    attrib_block *attr = state.atlist;
     if (!attr) return -1;
-    atlist = attr->next;
+    state.atlist = attr->next;
     for (int i = 0; i < attr->num_attr; i++) {
         std::memcpy(attr->addr[i], attr->data[i], static_cast<size_t>(attr->size[i]));
     }
@@ -75,6 +73,13 @@ int pop_attrib() {
 
 void free_attrib_block(attrib_block *attr) {
     if (attr) release_block(attr);
+}
+
+void release_attrib_stack() {
+    while (attrib_block *attr = state.atlist) {
+        state.atlist = attr->next;
+        release_block(attr);
+    }
 }
 
 void glPushAttrib(GLbitfield mask) {

@@ -59,6 +59,37 @@ constexpr int MAX_PRIM_VERTICES = 64;
 constexpr GLenum STATE_BIT_DEPTH_WRITE = 15;
 constexpr GLenum STATE_BIT_LOCAL_VIEWER = 18;
 
+struct edge {
+    int x;
+    fixed r, g, b, a, u, v, z, w, nx, ny, nz, vx, vy, vz;
+};
+
+// Per-scanline tables of the rasterizer for the frame buffer's size.
+struct raster_tables {
+    frame_buffer *fb;     // frame buffer being drawn into (&state.fb)
+    int xres, yres;       // its width and height when the tables were built
+    edge *left_edge;      // yres records, indexed by scanline
+    edge *right_edge;     // yres records
+    int *scanline_offset; // yres entries: row y starts at element y * xres
+};
+
+// Packed results of blending one flat translucent colour over each value of
+// a destination channel (the rasterizer's long untextured spans); valid for
+// the polygon being drawn only.
+struct flat_alpha_tables {
+    bool built;
+    uint16_t r[32], g[64], b[32];
+};
+
+struct attrib_block {
+    void **addr;         // where each saved range lives
+    void **data;         // the saved copy of each range
+    int *size;           // byte length of each range
+    int num_attr;        // ranges recorded
+    attrib_block *next;  // block below on the stack
+    int capacity;        // entries the block was created for
+};
+
 struct gl_context {
     uint32_t s;                                     // state word, one bit per capability
     int matrix_mode;                                // 0 modelview, 1 projection, 2 texture
@@ -88,6 +119,15 @@ struct gl_context {
     vertex v[MAX_PRIM_VERTICES];                    // vertices of the primitive being built
     int cur_vert;                                   // vertices held in v
     int prim_elem;                                  // vertices per primitive, -1 until glEnd
+
+    // Everything below is the context's too, so that a new context starts
+    // from nothing of an old one.
+    raster_tables ras;                              // rasterizer tables (gl_rasterizer_setup)
+    attrib_block *atlist;                           // top of the attribute stack, null when empty
+    int raster_x, raster_y;                         // raster position of blits and fills
+    flat_alpha_tables fa_tables;                    // rasterizer scratch
+    vec3 sphere_r;                                  // reflection vector of the last S generation
+    fixed sphere_m;                                 // and its scale; T generation reuses both
 };
 
 // The one rendering context. It lives in a namespace so that its plain name
@@ -147,28 +187,11 @@ void mat_print(FILE *stream, const fixed *m);
 // Rasterizer tables (gl_rasterizer_setup.cpp), rebuilt by glViewport
 // ---------------------------------------------------------------------------
 
-struct edge {
-    int x;
-    fixed r, g, b, a, u, v, z, w, nx, ny, nz, vx, vy, vz;
-};
-
-namespace vorn {
-extern frame_buffer *fb;     // frame buffer being drawn into (&state.fb)
-extern int xres, yres;       // its width and height when the tables were built
-extern edge *left_edge;      // yres records, indexed by scanline
-extern edge *right_edge;     // yres records
-extern int *scanline_offset; // yres entries: row y starts at element y * xres
-}  // namespace vorn
-using vorn::fb;
-using vorn::left_edge;
-using vorn::right_edge;
-using vorn::scanline_offset;
-using vorn::xres;
-using vorn::yres;
-
 // Remembers fbuf and rebuilds the per-scanline tables for its size. Returns 0,
 // or -1 when an allocation failed (the tables are then empty: xres = yres = 0).
 int gl_rasterizer_setup(frame_buffer *fbuf);
+// Releases the tables (state.ras is left empty).
+void gl_rasterizer_release();
 
 // ---------------------------------------------------------------------------
 // Rasterizer entry points (gl_rasterizer.cpp)
@@ -190,19 +213,12 @@ fixed texgen(int coord, vertex *v);
 // Attribute stack (attr.cpp)
 // ---------------------------------------------------------------------------
 
-struct attrib_block {
-    void **addr;         // where each saved range lives
-    void **data;         // the saved copy of each range
-    int *size;           // byte length of each range
-    int num_attr;        // ranges recorded
-    attrib_block *next;  // block below on the stack
-    int capacity;        // entries the block was created for
-};
-
 attrib_block *alloc_attrib_block(int atnum);
 int add_attrib(attrib_block *attr, void *addr, int size);
 int push_attrib(attrib_block *attr);
 int pop_attrib();
 void free_attrib_block(attrib_block *attr);
+// Releases every block on the stack without restoring anything.
+void release_attrib_stack();
 
 #endif  // VORN_CONTEXT_H

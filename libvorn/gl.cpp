@@ -60,6 +60,10 @@ const fixed *matrix_for_query(GLenum name) {
 // ---------------------------------------------------------------------------
 
 void fglCreateContext() {
+    // Nothing of an earlier context survives: its tables, saved attributes
+    // and texture objects are released, then the record starts from zero.
+    gl_rasterizer_release();
+    release_attrib_stack();
     frame_buffer keep = state.fb;
     std::free(keep.color_buffer);
     std::free(keep.depth_buffer);
@@ -95,6 +99,7 @@ void fglCreateContext() {
 
 void fglDestroyContext() {
     release_frame_buffer();
+    release_attrib_stack();
     gl_rasterizer_setup(&state.fb);
 }
 

@@ -211,13 +211,8 @@ inline void step(span_values &sv) {
 // for every pixel, so each output channel depends only on the same channel of
 // the destination. Short spans compute it; long ones look it up in tables of
 // the packed result per destination channel value, built once per polygon.
-struct flat_alpha_tables {
-    bool built = false;
-    uint16_t r[32], g[64], b[32];
-};
-flat_alpha_tables fa_tables;
-
 void build_flat_alpha(const poly_consts &pc) {
+    flat_alpha_tables &fa_tables = state.fa_tables;
     const int a = pc.ca, ia = 255 - a;
     for (int i = 0; i < 32; i++) {
         const int d = i << 3;
@@ -235,6 +230,7 @@ constexpr int FLAT_ALPHA_TABLE_SPAN = 48;  // shorter spans do not pay for the t
 
 void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n) {
     if (n >= FLAT_ALPHA_TABLE_SPAN) {
+        const flat_alpha_tables &fa_tables = state.fa_tables;
         if (!fa_tables.built) build_flat_alpha(pc);
         const uint16_t *tr = fa_tables.r, *tg = fa_tables.g, *tb = fa_tables.b;
         for (int i = 0; i < n; i++) {
@@ -362,7 +358,8 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
     bool down = p.y <= q.y;
     const vertex &top = down ? p : q;
     const vertex &bot = down ? q : p;
-    edge *tab = down ? right_edge : left_edge;
+    edge *tab = down ? state.ras.right_edge : state.ras.left_edge;
+    const int yres = state.ras.yres;
     int64_t top_row = row_of(top.y);
     int64_t n = row_of(bot.y) - top_row;
     if (n <= 0 || top_row >= yres) return;
@@ -418,8 +415,9 @@ inline fixed span_slope(fixed diff, int k, fixed dx) {
 }
 
 bool frame_buffer_ready() {
-    return fb && fb->color_buffer && fb->depth_buffer && left_edge && right_edge &&
-           scanline_offset && xres > 0 && yres > 0 && fb->x == xres && fb->y == yres;
+    const raster_tables &t = state.ras;
+    return t.fb && t.fb->color_buffer && t.fb->depth_buffer && t.left_edge && t.right_edge &&
+           t.scanline_offset && t.xres > 0 && t.yres > 0 && t.fb->x == t.xres && t.fb->y == t.yres;
 }
 
 const tex2d *bound_texture() {
@@ -437,6 +435,8 @@ const tex2d *bound_texture() {
 
 void gl_draw_polygon(vertex *points, int count) {
     if (!points || count < 2 || !frame_buffer_ready()) return;
+    const raster_tables &ras = state.ras;
+    const int xres = ras.xres, yres = ras.yres;
     const uint32_t s = state.s;
     const bool gouraud = (s & 1u) != 0;
     const bool cull = ((s >> GL_CULL_FACE) & 1u) != 0;
@@ -470,7 +470,7 @@ void gl_draw_polygon(vertex *points, int count) {
     pc.ca = chan8(p0.a);
     pc.sfac = state.src_blend;
     pc.dfac = state.dst_blend;
-    fa_tables.built = false;  // they hold the colour of the previous polygon
+    state.fa_tables.built = false;  // they hold the colour of the previous polygon
     int tex_mode = t ? TEX_MUL : TEX_OFF;
     pc.tpx = pc.tpy = pc.tmx = pc.tmy = 0;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
@@ -517,10 +517,12 @@ void gl_draw_polygon(vertex *points, int count) {
     for (int i = 0; i + 1 < count; i++) walk_edge(points[i], points[i + 1], need);
     walk_edge(points[count - 1], points[0], need);
 
-    const edge *stab = state.front_face == static_cast<int>(GL_CCW) ? right_edge : left_edge;
-    const edge *etab = state.front_face == static_cast<int>(GL_CCW) ? left_edge : right_edge;
-    uint16_t *const colour = fb->color_buffer;
-    uint32_t *const depth = fb->depth_buffer;
+    const bool ccw = state.front_face == static_cast<int>(GL_CCW);
+    const edge *stab = ccw ? ras.right_edge : ras.left_edge;
+    const edge *etab = ccw ? ras.left_edge : ras.right_edge;
+    const int *const scanline_offset = ras.scanline_offset;
+    uint16_t *const colour = ras.fb->color_buffer;
+    uint32_t *const depth = ras.fb->depth_buffer;
 
     for (int64_t row = row_begin; row < row_end; row++) {
         const edge &se = stab[row];
@@ -582,6 +584,9 @@ void gl_draw_polygon(vertex *points, int count) {
 
 void gl_draw_point(vertex *pt) {
     if (!pt || !frame_buffer_ready()) return;
+    const int xres = state.ras.xres, yres = state.ras.yres;
+    const int *const scanline_offset = state.ras.scanline_offset;
+    frame_buffer *const fb = state.ras.fb;
     auto conv = [](fixed c) {
         int v = fixed_mul(c, fixed_255) >> 16;
         return v < 0 ? 0 : (v > 255 ? 255 : v);

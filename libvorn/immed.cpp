@@ -26,15 +26,20 @@ vec3 rotate3(const fixed *m, fixed x, fixed y, fixed z) {
     return r;
 }
 
+// Row r of a matrix times (x, y, z, 1), as vec3_transform computes it: the
+// product with z is left out when z is 0 (fixed_mul of 0 is 0, and the
+// wrapping sum does not depend on the order of its terms).
+inline fixed row_xyz1(const fixed *r, fixed x, fixed y, fixed z) {
+    fixed sum = wadd(fixed_mul(r[0], x), fixed_mul(r[1], y));
+    if (z != 0) sum = wadd(sum, fixed_mul(r[2], z));
+    return wadd(sum, r[3]);
+}
+
 // Hands the pair (a, b) to the line entry.
 void line_pair(const vertex &a, const vertex &b) {
     vertex pair[2] = {a, b};
     gl_draw_line(pair);
 }
-
-// Reflection vector and its scale from the last S generation; T reuses them.
-vec3 sphere_r = {0, 0, 0, 0};
-fixed sphere_m = 0;
 
 }  // namespace
 
@@ -89,8 +94,12 @@ void glVertex3x(GLfixed x, GLfixed y, GLfixed z) {
     V.ny = state.ny;
     V.nz = state.nz;
 
-    const vec3 obj = {x, y, z, fixed_one};
-    const vec3 eye = vec3_transform(obj, gl_stack_top(0));
+    // The eye-space position is read by lighting only (the rasterizer and
+    // sphere mapping never look at it): without lighting it is not formed.
+    const bool lit = gl_state_bit(GL_LIGHTING) && !gl_state_bit(GL_PHONG);
+    const fixed *mv = gl_stack_top(0);
+    vec3 eye = {0, 0, 0, 0};
+    if (lit) eye = vec3_transform(vec3{x, y, z, fixed_one}, mv);
     V.vx = eye.x;
     V.vy = eye.y;
     V.vz = eye.z;
@@ -98,7 +107,7 @@ void glVertex3x(GLfixed x, GLfixed y, GLfixed z) {
     V.u = gl_state_bit(GL_TEXTURE_GEN_S) ? texgen(static_cast<int>(GL_S), &V) : state.tu;
     V.v = gl_state_bit(GL_TEXTURE_GEN_T) ? texgen(static_cast<int>(GL_T), &V) : state.tv;
 
-    if (gl_state_bit(GL_LIGHTING) && !gl_state_bit(GL_PHONG)) {
+    if (lit) {
         const vec3 c = gl_shade(eye, vec3{V.nx, V.ny, V.nz, 0});
         V.r = c.x;
         V.g = c.y;
@@ -106,7 +115,9 @@ void glVertex3x(GLfixed x, GLfixed y, GLfixed z) {
         V.a = c.w;
     }
 
-    const vec3 clip = vec3_transform(obj, state.mvp_mat);
+    const fixed *m = state.mvp_mat;
+    const vec3 clip = {row_xyz1(m, x, y, z), row_xyz1(m + 4, x, y, z), row_xyz1(m + 8, x, y, z),
+                       row_xyz1(m + 12, x, y, z)};
     V.x = clip.x;
     V.y = clip.y;
     V.z = clip.z;
@@ -151,7 +162,16 @@ void glNormal3x(GLfixed x, GLfixed y, GLfixed z) {
 }
 
 void glTexCoord3x(GLfixed s, GLfixed t, GLfixed r) {
-    const vec3 c = rotate3(gl_stack_top(2), s, t, r);
+    const fixed *m = gl_stack_top(2);
+    if (r == 0) {
+        // The texture coordinates the game sends: the third one is 0, and
+        // so are its products.
+        state.tu = wadd(fixed_mul(m[0], s), fixed_mul(m[1], t));
+        state.tv = wadd(fixed_mul(m[4], s), fixed_mul(m[5], t));
+        state.tw = wadd(fixed_mul(m[8], s), fixed_mul(m[9], t));
+        return;
+    }
+    const vec3 c = rotate3(m, s, t, r);
     state.tu = c.x;
     state.tv = c.y;
     state.tw = c.z;
@@ -174,6 +194,8 @@ fixed texgen(int coord, vertex *v) {
     const int idx = coord - static_cast<int>(GL_S);
     if (idx < 0 || idx > 3 || state.tgen[idx].mode != static_cast<int>(GL_SPHERE_MAP)) return 0;
     const fixed two = 2 * fixed_one;
+    vec3 &sphere_r = state.sphere_r;
+    fixed &sphere_m = state.sphere_m;
     if (coord == static_cast<int>(GL_S)) {
         const vec3 n = {v->nx, v->ny, v->nz, 0};
         const vec3 eye_dir = {0, 0, -fixed_one, 0};

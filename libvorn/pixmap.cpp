@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vorn/gl.h"
+#include "context.h"
 
 namespace {
 
@@ -14,10 +14,6 @@ typedef void (*unpack_fn)(const void *pix, int *r, int *g, int *b, int *a);
 const int pixsz[2] = {4, 2};
 const pack_fn pack[2] = {pack_pixel32, pack_pixel16};
 const unpack_fn unpack[2] = {unpack_pixel32, unpack_pixel16};
-
-// The raster position: destination corner of every blit and fill.
-int pos_x = 0;
-int pos_y = 0;
 
 // The clipped rectangle of one blit or fill.
 struct rop_rect {
@@ -93,7 +89,7 @@ void *convert_image(int fmt, int xsz, int ysz, int sfmt, const void *src, long l
 // source rectangle starting at (sx, sy). False when nothing remains.
 bool clip(rop_rect *r, long long sx, long long sy, long long w, long long h, int dw, int dh,
           int sw, int sh) {
-    long long tx = pos_x, ty = pos_y;
+    long long tx = state.raster_x, ty = state.raster_y;
     if (ty >= dh || tx >= dw) return false;
     if (tx < 0) {
         sx -= tx;
@@ -222,8 +218,8 @@ void ras_destroy_pixmap(ras_pixmap *pixmap) {
 }
 
 void ras_set_pos(int x, int y) {
-    pos_x = x;
-    pos_y = y;
+    state.raster_x = x;
+    state.raster_y = y;
 }
 
 // ---------------------------------------------------------------------------

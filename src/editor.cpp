@@ -11,6 +11,7 @@
 #include <qimra/image.h>
 #include <dromble/dromble.h>
 
+#include "static_layer.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -171,12 +172,12 @@ void draw_help()
 	}
 }
 
-// The level, with the decorative strokes dimmed for this frame while the
-// stroke-kind view is on.
+// The backdrop and the level, with the decorative strokes dimmed for this
+// frame while the stroke-kind view is on.
 void draw_level()
 {
 	if(!dim_decorative) {
-		level->draw();
+		draw_static_layer(level, pan);
 		return;
 	}
 	const int n = level->get_finished_line_count();
@@ -189,7 +190,7 @@ void draw_level()
 			line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
 		}
 	}
-	level->draw();
+	draw_static_layer(level, pan);
 	for(int i = 0; i < n; i++) {
 		level->get_line(i)->set_color(saved[(size_t)i]);
 	}
@@ -201,8 +202,6 @@ void disp()
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);
-	draw_backdrop(pan);
-
 	draw_level();
 	if(have_ragdoll) {
 		rag->draw();

@@ -9,6 +9,7 @@
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
 
+#include "static_layer.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -284,8 +285,7 @@ void disp()
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);
-	draw_backdrop(pan);
-	level->draw();
+	draw_static_layer(level, pan);
 	rag->draw();
 
 	draw_text(reached_goal ? exit_started : msec);

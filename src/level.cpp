@@ -15,6 +15,7 @@
 #include <dromble/dromble.h>
 
 #include "crayle.h"
+#include "fast_draw.h"
 #include "palette.h"
 #include "polyline.h"
 
@@ -466,6 +467,9 @@ Vector2 Level::get_char_pos() const
 void Level::draw() const
 {
 	for(const PolyLine *line : lines) {
+		if(fast_drawing && stroke_outside_view(line->get_geometry(16))) {
+			continue;
+		}
 		draw_crayle_line(line, 16);
 	}
 

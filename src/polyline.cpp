@@ -6,6 +6,8 @@
 #include <math/vector.h>
 #include <vorn/gl.h>
 
+#include "fast_draw.h"
+
 namespace {
 
 // To 16.16 fixed point, truncated toward zero. Values beyond the fixed range
@@ -16,11 +18,50 @@ fixed to_fixed(double v)
 	return fixed_trunc_i32(v * 65536.0);
 }
 
+unsigned long long last_revision = 0;
+
+void collect_vertex(void *ctx, const StrokeVertex &v)
+{
+	StrokeGeometry *g = (StrokeGeometry *)ctx;
+	if(g->verts.empty()) {
+		g->min_x = g->max_x = v.x;
+		g->min_y = g->max_y = v.y;
+	}
+	g->min_x = v.x < g->min_x ? v.x : g->min_x;
+	g->max_x = v.x > g->max_x ? v.x : g->max_x;
+	g->min_y = v.y < g->min_y ? v.y : g->min_y;
+	g->max_y = v.y > g->max_y ? v.y : g->max_y;
+	g->verts.push_back(v);
+}
+
 }	// namespace
 
 PolyLine::PolyLine()
-	: color(1, 1, 1, 1), width(0.1f), arc_length(-1.0f)
+	: color(1, 1, 1, 1), width(0.1f), arc_length(-1.0f), revision(++last_revision)
 {
+}
+
+void PolyLine::changed()
+{
+	arc_length = -1.0f;
+	revision = ++last_revision;
+	geometry.valid = false;
+}
+
+unsigned long long PolyLine::get_revision() const
+{
+	return revision;
+}
+
+const StrokeGeometry &PolyLine::get_geometry(float samples_per_unit) const
+{
+	if(!geometry.valid || geometry.samples_per_unit != samples_per_unit) {
+		geometry.verts.clear();
+		emit_quads(samples_per_unit, collect_vertex, &geometry);
+		geometry.samples_per_unit = samples_per_unit;
+		geometry.valid = true;
+	}
+	return geometry;
 }
 
 void PolyLine::add_point(const Vector2 &pt, float min_dist)
@@ -32,13 +73,13 @@ void PolyLine::add_point(const Vector2 &pt, float min_dist)
 		}
 	}
 	points.push_back(pt);
-	arc_length = -1.0f;
+	changed();
 }
 
 void PolyLine::set_point(int idx, const Vector2 &pt)
 {
 	points[idx] = pt;
-	arc_length = -1.0f;
+	changed();
 }
 
 const Vector2 &PolyLine::get_point(int idx) const
@@ -54,6 +95,7 @@ int PolyLine::get_point_count() const
 void PolyLine::set_width(float w)
 {
 	width = w;
+	changed();
 }
 
 float PolyLine::get_width() const
@@ -64,6 +106,7 @@ float PolyLine::get_width() const
 void PolyLine::set_color(const Color &col)
 {
 	color = col;
+	revision = ++last_revision;
 }
 
 const Color &PolyLine::get_color() const
@@ -145,13 +188,22 @@ void PolyLine::emit_quads(float samples_per_unit, StrokeVertexSink sink, void *c
 	float dt = 1.0f / (float)n;
 	float rad = width * 0.5f;
 
+	// The fast path evaluates each sample once: the end of quad i is the
+	// start of quad i + 1 (the same parameter, computed the same way). The
+	// plain path evaluates both ends of every quad.
+	Vector2 pt1 = get_curve_point(0.0f);
+	Vector2 nrm1 = get_curve_normal(0.0f);
 	for(int i = 0; i < n; i++) {
-		float t0 = (float)i * dt;
 		float t1 = (float)(i + 1) * dt;
-		Vector2 pt0 = get_curve_point(t0);
-		Vector2 pt1 = get_curve_point(t1);
-		Vector2 nrm0 = get_curve_normal(t0);
-		Vector2 nrm1 = get_curve_normal(t1);
+		Vector2 pt0 = pt1;
+		Vector2 nrm0 = nrm1;
+		if(!fast_drawing) {
+			float t0 = (float)i * dt;
+			pt0 = get_curve_point(t0);
+			nrm0 = get_curve_normal(t0);
+		}
+		pt1 = get_curve_point(t1);
+		nrm1 = get_curve_normal(t1);
 
 		Vector2 quad[4] = {
 			pt0 - nrm0 * rad,
@@ -181,6 +233,14 @@ void PolyLine::draw(float samples_per_unit) const
 {
 	glBegin(GL_QUADS);
 	glColor4x(to_fixed(color.x), to_fixed(color.y), to_fixed(color.z), 0x10000);
-	emit_quads(samples_per_unit, gl_vertex_sink, 0);
+	if(fast_drawing) {
+		// The same vertices, computed once per change of the line.
+		for(const StrokeVertex &v : get_geometry(samples_per_unit).verts) {
+			glTexCoord3x(v.s, v.t, 0);
+			glVertex3x(v.x, v.y, 0);
+		}
+	} else {
+		emit_quads(samples_per_unit, gl_vertex_sink, 0);
+	}
 	glEnd();
 }

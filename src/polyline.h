@@ -14,6 +14,15 @@ struct StrokeVertex {
 	int x, y;  // position (z is always 0)
 };
 
+// The vertices of a stroke (four per quad, in emission order) with the
+// bounds of their positions, for samples_per_unit quads per unit.
+struct StrokeGeometry {
+	bool valid = false;
+	float samples_per_unit = 0;
+	std::vector<StrokeVertex> verts;
+	int min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
 // Receives the stroke vertices in emission order, four per quad.
 typedef void (*StrokeVertexSink)(void *ctx, const StrokeVertex &v);
 
@@ -50,11 +59,22 @@ public:
 	// The geometry draw() emits, vertex by vertex, to any sink.
 	void emit_quads(float samples_per_unit, StrokeVertexSink sink, void *ctx) const;
 
+	// The geometry of emit_quads(samples_per_unit), kept until the line
+	// changes (the fast drawing path draws from it).
+	const StrokeGeometry &get_geometry(float samples_per_unit) const;
+	// Changes whenever the points, width or colour change; never the same
+	// for two different lines or two states of one line.
+	unsigned long long get_revision() const;
+
 private:
 	Color color;
 	float width;
 	std::vector<Vector2> points;
 	mutable float arc_length;
+	unsigned long long revision;
+	mutable StrokeGeometry geometry;
+
+	void changed();
 };
 
 #endif

@@ -13,6 +13,7 @@ unsigned int crayle_font;
 namespace {
 
 ras_pixmap back_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
+unsigned int backdrop_gen = 0;  // counts the backdrops loaded
 // Descriptor over the renderer's frame buffer; owns nothing.
 ras_pixmap fb_pix = {320, 240, RAS_FMT_16, nullptr, 2, 640};
 
@@ -60,5 +61,11 @@ bool load_backdrop(const char *fname)
     if (!pix.pixels) return false;
     ras_destroy_pixmap(&back_pix);
     back_pix = pix;
+    backdrop_gen++;
     return true;
+}
+
+unsigned int backdrop_generation()
+{
+    return backdrop_gen;
 }

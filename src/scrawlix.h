@@ -27,5 +27,7 @@ void draw_backdrop(float pan);
 // Loads an image file as the backdrop, converted once to the frame buffer's
 // 16-bit format. False (backdrop unchanged) when the file cannot be loaded.
 bool load_backdrop(const char *fname);
+// Changes with every backdrop loaded.
+unsigned int backdrop_generation();
 
 #endif

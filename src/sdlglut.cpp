@@ -62,6 +62,7 @@ bool fake_buttons_on;
 int fake_buttons;
 void (*cleanup_hook)();
 void (*main_loop_hook)();
+void (*swap_hook)();
 
 bool format_warned;
 
@@ -636,6 +637,9 @@ void glutSwapBuffers()
     bars_dirty = false;
     shown.assign(pixels, pixels + n);
     SDL_Flip(fbsurf);
+    if(swap_hook) {
+        swap_hook();
+    }
 }
 
 void glutMainLoop()
@@ -811,6 +815,7 @@ bool sdlglut_test_open()
     fake_clock = 0;
     cleanup_hook = nullptr;
     main_loop_hook = nullptr;
+    swap_hook = nullptr;
     return true;
 }
 
@@ -928,4 +933,9 @@ void sdlglut_test_on_cleanup(void (*hook)())
 void sdlglut_test_on_main_loop(void (*hook)())
 {
     main_loop_hook = hook;
+}
+
+void sdlglut_test_on_swap(void (*hook)())
+{
+    swap_hook = hook;
 }

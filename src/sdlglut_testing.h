@@ -128,6 +128,10 @@ void sdlglut_test_on_cleanup(void (*hook)());
 // start-up sequence are lost: push them here instead.
 void sdlglut_test_on_main_loop(void (*hook)());
 
+// Called at the end of every glutSwapBuffers (after the frame reached the
+// screen), e.g. to keep every frame a screen draws.
+void sdlglut_test_on_swap(void (*hook)());
+
 // The frame copy of glutSwapBuffers: src_w x src_h RGB565 pixels (rows src_w
 // apart) onto the top-left of surf, clipped to it. A 16-bit RGB565 surface
 // gets a plain copy (one block when its rows are exactly src_w pixels apart,

@@ -87,6 +87,70 @@ TEST_F(CoreContext, CreateResetsAndKeepsSize) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// Everything a context holds belongs to that context: a new one starts from
+// nothing of the old one's attribute stack, raster position, rasterizer tables
+// or sphere-map scratch.
+TEST_F(CoreContext, CreateKeepsNothingOfTheOldContext) {
+    // A push before the new context: popping in the new one must not write
+    // the old state word (blend on) into the new context.
+    glEnable(GL_BLEND);
+    glPushAttrib(GL_ENABLE_BIT);
+    glPushAttrib(GL_ENABLE_BIT);
+    ras_set_pos(3, 2);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_T);
+    glNormal3x(0, 0x8000, 0x8000);  // reflection (0, 0.5, -0.5)
+    glBegin(GL_POINTS);
+    glVertex3x(0, 0, 0);
+    glEnd();
+    EXPECT_NE(state.sphere_m, 0);
+
+    fglCreateContext();
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), GL_STACK_UNDERFLOW);
+    EXPECT_EQ(state.s, 0x8001u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(state.atlist, nullptr);
+
+    // No frame buffer yet, so no tables either; a polygon draws nothing.
+    EXPECT_EQ(state.ras.yres, 0);
+    EXPECT_EQ(state.ras.left_edge, nullptr);
+    EXPECT_EQ(state.ras.scanline_offset, nullptr);
+
+    // Blits land at the origin again.
+    glViewport(0, 0, W, H);
+    uint16_t white = 0xFFFF;
+    ras_pixmap dst, src;
+    ras_init_pixmap(&dst);
+    dst.fmt = RAS_FMT_16;
+    dst.bytes_per_pixel = 2;
+    dst.width = W;
+    dst.height = H;
+    dst.bytes_per_line = 2 * W;
+    dst.pixels = fglGetFrameBuffer();
+    ras_init_pixmap(&src);
+    src.fmt = RAS_FMT_16;
+    src.bytes_per_pixel = 2;
+    src.width = src.height = 1;
+    src.bytes_per_line = 2;
+    src.pixels = &white;
+    glClear(GL_COLOR_BUFFER_BIT);
+    ras_blit(&dst, &src, 0, 0, -1, -1);
+    EXPECT_EQ(fglGetFrameBuffer()[0], 0xFFFF);
+
+    // T generation alone reads the reflection the new context has (none):
+    // 0 + 0.5.
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_T);
+    glBegin(GL_POINTS);
+    glVertex3x(0, 0, 0);
+    glEnd();
+    EXPECT_EQ(state.v[0].v, fixed_half);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
 // ---------------------------------------------------------------------------
 // Frame buffer
 // ---------------------------------------------------------------------------
@@ -111,10 +175,10 @@ TEST_F(CoreContext, ViewportIgnoresOriginAndReportsSize) {
     glGetDoublev(GL_VIEWPORT, vd);
     EXPECT_DOUBLE_EQ(vd[3], 240.0);
     // The rasterizer's tables follow the frame buffer.
-    EXPECT_EQ(xres, 320);
-    EXPECT_EQ(yres, 240);
-    EXPECT_EQ(fb, &state.fb);
-    EXPECT_EQ(scanline_offset[239], 239 * 320);
+    EXPECT_EQ(state.ras.xres, 320);
+    EXPECT_EQ(state.ras.yres, 240);
+    EXPECT_EQ(state.ras.fb, &state.fb);
+    EXPECT_EQ(state.ras.scanline_offset[239], 239 * 320);
     // The whole buffer is writable.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -131,7 +195,7 @@ TEST_P(CoreViewportBad, LeavesNoBufferAndDrawsNothing) {
     glViewport(0, 0, GetParam().w, GetParam().h);
     EXPECT_EQ(fglGetFrameBuffer(), nullptr);
     EXPECT_EQ(state.fb.depth_buffer, nullptr);
-    EXPECT_EQ(yres, 0);
+    EXPECT_EQ(state.ras.yres, 0);
     GLint vi[4];
     glGetIntegerv(GL_VIEWPORT, vi);
     EXPECT_EQ(vi[2] * vi[3], 0);
@@ -141,7 +205,7 @@ TEST_P(CoreViewportBad, LeavesNoBufferAndDrawsNothing) {
     // A later good size works again.
     glViewport(0, 0, 4, 4);
     EXPECT_NE(fglGetFrameBuffer(), nullptr);
-    EXPECT_EQ(yres, 4);
+    EXPECT_EQ(state.ras.yres, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoreViewportBad,
@@ -155,7 +219,7 @@ TEST_F(CoreContext, DestroyReleasesBuffers) {
     fglDestroyContext();
     EXPECT_EQ(fglGetFrameBuffer(), nullptr);
     EXPECT_EQ(state.fb.depth_buffer, nullptr);
-    EXPECT_EQ(yres, 0);
+    EXPECT_EQ(state.ras.yres, 0);
     fglDestroyContext();  // twice is harmless
 }
 

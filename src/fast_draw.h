@@ -1,0 +1,26 @@
+// The fast drawing path of the game world and its switch. The plain path -
+// every stroke's curve evaluated and every stroke and the backdrop drawn
+// every frame - stays as the reference the fast path is tested against
+// pixel for pixel (tests/src/screens/fast_draw_test.cpp).
+//
+// The fast path
+//   - draws a stroke from its geometry computed once per change of the line
+//     (PolyLine::get_geometry) instead of evaluating the curve every frame,
+//   - skips strokes whose quads all lie outside the view,
+//   - keeps a copy of the static part of a scrolling screen's frame (the
+//     backdrop and the level) and restores it while nothing it depends on
+//     has changed.
+#ifndef SCRAWLIX_FAST_DRAW_H_
+#define SCRAWLIX_FAST_DRAW_H_
+
+struct StrokeGeometry;
+
+// True (the default): the fast path; false: the plain reference path.
+extern bool fast_drawing;
+
+// True when no quad of g can reach a pixel of the frame buffer under the
+// current model-view and projection matrices (conservative: false whenever
+// in doubt).
+bool stroke_outside_view(const StrokeGeometry &g);
+
+#endif

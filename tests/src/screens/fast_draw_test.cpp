@@ -1,0 +1,209 @@
+// The fast drawing path against the plain one: recorded editor and game
+// sessions (drawing, panning, markers, the dropped ragdoll, the help overlay,
+// the fall, walking and reaching the goal) are replayed once through each
+// path from the same starting state, and every presented frame is compared
+// pixel for pixel.
+//
+// The plain path runs in a forked child (the same program state at the start)
+// and writes its frames to a file; the parent replays through the fast path
+// and compares each frame as it is presented.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <vorn/gl.h>
+
+#include "editor.h"
+#include "fast_draw.h"
+#include "static_layer.h"
+#include "game.h"
+#include "parts.h"
+#include "screens_fixture.h"
+#include "sdlglut.h"
+#include "sdlglut_testing.h"
+
+namespace {
+
+const int W = 320, H = 240;
+
+FILE *frames_out;               // the child: where the plain frames go
+FILE *frames_in;                // the parent: the plain frames
+std::vector<int> diff_per_frame;  // the parent: differing pixels of each frame
+int frames_missing;             // the parent: frames the plain run did not draw
+
+void write_frame()
+{
+	fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out);
+}
+
+void compare_frame()
+{
+	std::vector<uint16_t> ref(W * H);
+	if(fread(ref.data(), sizeof(uint16_t), W * H, frames_in) != (size_t)(W * H)) {
+		frames_missing++;
+		return;
+	}
+	const uint16_t *fb = fglGetFrameBuffer();
+	int d = 0;
+	for(int i = 0; i < W * H; i++) {
+		d += fb[i] != ref[i];
+	}
+	diff_per_frame.push_back(d);
+}
+
+class FastDrawTest : public ScreensTest {
+protected:
+	void TearDown() override
+	{
+		sdlglut_test_on_swap(nullptr);
+		fast_drawing = true;
+		static_layer_forget();
+		ScreensTest::TearDown();
+	}
+
+	// Runs session once through the plain path (in a child) and once
+	// through the fast path, and checks that every frame is the same.
+	void replay(void (*session)())
+	{
+		const std::string name = workdir + "/plain_frames.bin";
+		static_layer_forget();
+		fflush(nullptr);
+		pid_t pid = fork();
+		ASSERT_GE(pid, 0);
+		if(pid == 0) {
+			frames_out = fopen(name.c_str(), "wb");
+			if(!frames_out) {
+				_exit(2);
+			}
+			fast_drawing = false;
+			sdlglut_test_on_swap(write_frame);
+			session();
+			_exit(fclose(frames_out) == 0 && !::testing::Test::HasFailure() ? 0 : 3);
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the plain replay failed";
+
+		frames_in = fopen(name.c_str(), "rb");
+		ASSERT_NE(frames_in, nullptr);
+		diff_per_frame.clear();
+		frames_missing = 0;
+		fast_drawing = true;
+		sdlglut_test_on_swap(compare_frame);
+		session();
+		sdlglut_test_on_swap(nullptr);
+		std::vector<uint16_t> rest(W * H);
+		const bool plain_had_more = fread(rest.data(), sizeof(uint16_t), W * H, frames_in) == (size_t)(W * H);
+		fclose(frames_in);
+		remove(name.c_str());
+
+		EXPECT_GT(diff_per_frame.size(), 50u);
+		EXPECT_EQ(frames_missing, 0);
+		EXPECT_FALSE(plain_had_more);
+		int frames_differing = 0, pixels_differing = 0;
+		for(size_t i = 0; i < diff_per_frame.size(); i++) {
+			if(diff_per_frame[i]) {
+				frames_differing++;
+				pixels_differing += diff_per_frame[i];
+				ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ";
+			}
+		}
+		printf("[ replay   ] %zu frames, %d differing, %d pixels in all\n", diff_per_frame.size(),
+		       frames_differing, pixels_differing);
+	}
+
+	// Every slot holds the level, so the game plays it whichever slot the
+	// dialog chose last.
+	static void write_level_everywhere(const LevelBytes &lb)
+	{
+		for(int i = 0; i < 8; i++) {
+			ASSERT_TRUE(write_file("levels/level" + std::to_string(i) + ".lvl", lb.b));
+		}
+	}
+
+	// A floor from -1.3 to 3 at -0.5, wavy strokes across and beyond the
+	// view (not collidable; some off screen at the start), start at 0, goal at 0.5.
+	static LevelBytes walk_level()
+	{
+		LevelBytes lb;
+		const int waves = 12;
+		lb.i32(waves + 1);
+		for(int s = 0; s < waves; s++) {
+			std::vector<Vector2> pts;
+			const float x0 = -2.5f + 0.4f * (float)s, y0 = 0.8f - 0.1f * (float)s;
+			for(int i = 0; i < 30; i++) {
+				float x = x0 + 0.1f * (float)i;
+				pts.push_back(Vector2(x, y0 + 0.05f * std::sin(x * 6.0f)));
+			}
+			lb.stroke(s % 8, false, pts);
+		}
+		lb.stroke(1, true, {Vector2(-1.3f, -0.5f), Vector2(3.0f, -0.5f)});
+		lb.markers(true, true, Vector2(0, -0.4f), Vector2(0.5f, -0.4f));
+		return lb;
+	}
+
+	static void editor_session()
+	{
+		enter_clean_editor();
+		// Three strokes in different colours, one not collidable.
+		drag({{30, 200}, {80, 190}, {130, 205}, {180, 195}, {230, 200}, {290, 190}});
+		key('5');
+		drag({{40, 60}, {70, 90}, {100, 70}, {130, 110}, {160, 60}, {200, 150}, {220, 40}});
+		key(SDLK_TAB);
+		key('7');
+		drag({{250, 30}, {260, 80}, {300, 120}, {310, 180}});
+		// Start and goal on the first stroke.
+		key(SDLK_HOME);
+		click(60, 150);
+		key(SDLK_END);
+		click(250, 150);
+		// Pan right and back with the middle button, partly in single pixels.
+		drag({{200, 120}, {170, 120}, {140, 120}, {139, 120}, {100, 120}, {60, 120}}, 2);
+		drag({{60, 120}, {61, 120}, {120, 120}, {200, 120}, {280, 120}}, 2);
+		// The ragdoll preview, still frames, the help overlay.
+		key(' ');
+		run_for(200);
+		key('h');
+		run_for(100);
+		key('h');
+		// Clearing the level.
+		key('c');
+		run_for(100);
+		switch_state(0);
+	}
+
+	static void game_session()
+	{
+		switch_state(3);
+		sdlglut_test_begin_loop();
+		// The drop and the landing, then walking right to the goal.
+		run_for(1600);
+		key_down(SDLK_RIGHT);
+		for(int i = 0; i < 200 && !game_goal_reached(); i++) {
+			pass();
+		}
+		EXPECT_TRUE(game_goal_reached());
+		key_up(SDLK_RIGHT);
+		run_for(400);
+		switch_state(0);
+	}
+};
+
+TEST_F(FastDrawTest, EditorSessionSameEveryFrame)
+{
+	replay(editor_session);
+}
+
+TEST_F(FastDrawTest, GameSessionSameEveryFrame)
+{
+	write_level_everywhere(walk_level());
+	replay(game_session);
+}
+
+}	// namespace
