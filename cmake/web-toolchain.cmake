@@ -25,3 +25,7 @@ endif()
 # Test programs and generated tools run under node (the machine's node needs
 # Debian's node modules and no experimental fetch).
 set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
+# emscripten's link step runs its JavaScript optimizer under the machine's
+# node, which finds Debian's node modules (acorn) only through NODE_PATH.
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

@@ -9,6 +9,8 @@
 # apt state (the machine's apt configuration is not touched) and kept in
 # <deps>/src; a stamp file makes a second run a no-op.
 set -euo pipefail
+# emscripten's tools run under node and need Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
 here=$(cd "$(dirname "$0")/.." && pwd)
 deps=${1:-$here/build-web/deps}
 mkdir -p "$deps"
@@ -66,8 +68,10 @@ unpack() {  # unpack <source package> <version>: prints the unpacked folder
   echo "$work/$name"
 }
 
-rm -rf "$prefix" "$work"
-mkdir -p "$prefix" "$work"
+# A library already in the prefix (from an interrupted run) is kept.
+rm -f "$prefix/.stamp"
+mkdir -p "$prefix/lib" "$prefix/include" "$work"
+have() { [ -f "$prefix/lib/$1" ]; }
 cm=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POLICY_DEFAULT_CMP0074=NEW
     -Wno-dev)
@@ -80,6 +84,7 @@ build() {  # build <source dir> <targets...> -- <cmake args...>
   cmake --build "$s/_build" -j "$jobs" "${targets[@]}" >/dev/null
 }
 
+if ! have libz.a; then
 echo "web-deps: zlib"
 s=$(unpack zlib 1.2.13.dfsg)
 # The Debian tarball lacks the Windows resource file its CMake script lists:
@@ -90,7 +95,9 @@ mkdir -p "$s/_build" "$prefix/lib" "$prefix/include"
  xargs -P "$jobs" -I{} emcc -O2 -DHAVE_UNISTD_H -c {}.c -o _build/{}.o)
 emar rcs "$prefix/lib/libz.a" "$s"/_build/*.o
 cp "$s/zlib.h" "$s/zconf.h" "$prefix/include/"
+fi
 
+if ! have libpng16.a; then
 echo "web-deps: libpng"
 s=$(unpack libpng1.6 1.6.39)
 build "$s" png_static -- -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
@@ -99,14 +106,19 @@ build "$s" png_static -- -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_
 cp "$s/_build/libpng16.a" "$prefix/lib/libpng16.a"
 ln -sf libpng16.a "$prefix/lib/libpng.a"
 cp "$s/png.h" "$s/pngconf.h" "$s/_build/pnglibconf.h" "$prefix/include/"
+fi
 
+if ! have libjpeg.a; then
 echo "web-deps: libjpeg-turbo"
 s=$(unpack libjpeg-turbo 2.1.5)
+# Type sizes given: its probes misread emscripten's results (size_t as 9 bytes).
 build "$s" jpeg-static -- -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-  -DWITH_JAVA=OFF
+  -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
 cp "$s/_build/libjpeg.a" "$prefix/lib/libjpeg.a"
 cp "$s/jpeglib.h" "$s/jmorecfg.h" "$s/jerror.h" "$s/_build/jconfig.h" "$prefix/include/"
+fi
 
+if ! have libfreetype.a; then
 echo "web-deps: FreeType"
 s=$(unpack freetype 2.12.1+dfsg)
 build "$s" freetype -- -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
@@ -116,13 +128,17 @@ cp "$s/_build/libfreetype.a" "$prefix/lib/libfreetype.a"
 mkdir -p "$prefix/include/freetype2"
 cp -r "$s/include/freetype" "$s/include/ft2build.h" "$prefix/include/freetype2/"
 cp "$s/_build/include/freetype/config/"*.h "$prefix/include/freetype2/freetype/config/" 2>/dev/null || true
+fi
 
+if ! have libchipmunk.a; then
 echo "web-deps: Chipmunk"
 s=$(unpack chipmunk 7.0.3)
 build "$s" chipmunk_static -- -DBUILD_DEMOS=OFF -DBUILD_SHARED=OFF -DBUILD_STATIC=ON -DINSTALL_STATIC=ON
 cp "$s/_build/src/libchipmunk.a" "$prefix/lib/libchipmunk.a"
 cp -r "$s/include/chipmunk" "$prefix/include/"
+fi
 
+if ! have libgtest.a; then
 echo "web-deps: GoogleTest"
 rm -rf "$work/googletest"
 cp -r /usr/src/googletest "$work/googletest"
@@ -130,6 +146,7 @@ emcmake cmake -S "$work/googletest" -B "$work/googletest/_build" "${cm[@]}" -DIN
   -Dgtest_disable_pthreads=ON >/dev/null
 cmake --build "$work/googletest/_build" -j "$jobs" >/dev/null
 cmake --install "$work/googletest/_build" >/dev/null
+fi
 
 rm -rf "$work"
 echo "$stamp_text" > "$prefix/.stamp"

@@ -5,6 +5,8 @@
 #   bash scripts/web.sh --serve    build, then serve it on http://127.0.0.1:8318/
 # Extra arguments after the options go to the cmake configure step.
 set -euo pipefail
+# emscripten's tools run under node and need Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SCRAWLIX_WEB_BUILD_DIR:-$here/build-web}
 serve=0

@@ -7,6 +7,8 @@
 # Uses build/ (desktop: artwork, reference frame) and build-web/ (or
 # $SCRAWLIX_BUILD_DIR / $SCRAWLIX_WEB_BUILD_DIR).
 set -euo pipefail
+# emscripten's tools run under node and need Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
 here=$(cd "$(dirname "$0")/../.." && pwd)
 native=${SCRAWLIX_BUILD_DIR:-$here/build}
 web=${SCRAWLIX_WEB_BUILD_DIR:-$here/build-web}
