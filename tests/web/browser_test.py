@@ -135,7 +135,7 @@ class Session:
         args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                "--disable-backgrounding-occluded-windows", "--window-size=800,700",
+                "--disable-backgrounding-occluded-windows", "--window-size=800,800",
                 f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
@@ -253,7 +253,7 @@ class Session:
 
     def screenshot(self, path):
         r = self.dt.eval("(function(){var r=document.querySelector('main').getBoundingClientRect();"
-                         "return [r.left, r.top, r.width, Math.min(r.height, 600)];})()")
+                         "return [r.left, r.top, r.width, r.height];})()")
         shot = self.dt.call("Page.captureScreenshot", format="png",
                             clip={"x": r[0], "y": r[1], "width": r[2], "height": r[3], "scale": 1})
         with open(path, "wb") as f:
@@ -425,6 +425,7 @@ def run(args, log):
             raise Failure(f"no 'well done!' within 90 s; {s.state()}")
         f1, ms1 = s.dt.eval("[scrawlix.frames(), scrawlix.frameMs()]")
         if args.screenshot:
+            s.frames_pass(30)  # the message fades in
             s.screenshot(args.screenshot)
         s.key("Right", down=False)
         log(f"game: 'well done!' after {f1 - f0} frames; main-loop time {(ms1 - ms0) / max(1, f1 - f0):.2f} ms "
