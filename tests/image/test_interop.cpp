@@ -21,11 +21,9 @@ namespace {
 const char *const kConvert = "/usr/bin/convert";  // ImageMagick from Debian
 const char *const kPython = "/usr/bin/python3";   // with PIL
 
-// The tool exists and there is a shell to run it (none under node, where the
-// browser build's suites run).
 bool have(const std::string &exe)
 {
-    return std::system(nullptr) != 0 && ::access(exe.c_str(), X_OK) == 0;
+    return ::access(exe.c_str(), X_OK) == 0;
 }
 
 std::string helper()
