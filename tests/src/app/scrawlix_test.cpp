@@ -2,6 +2,7 @@
 // sequence of the built program, run as a child process.
 #include "gl_context.h"
 #include "scrawlix.h"
+#include "emulator.h"
 #include "sdlglut_testing.h"
 
 #include <qimra/image.h>
@@ -158,8 +159,8 @@ RunResult run_program(const std::string &dir, const char *driver)
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return {-1, "getcwd failed"};
     const std::string err_file = std::string(cwd) + "/" + dir + ".stderr";
-    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy '" +
-                            SCRAWLIX_EXE + "' </dev/null >/dev/null 2>'" + err_file + "'";
+    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy " +
+                            SCRAWLIX_EMULATOR_SHELL "'" SCRAWLIX_EXE "' </dev/null >/dev/null 2>'" + err_file + "'";
     const int rc = std::system(cmd.c_str());
     RunResult r{-1, {}};
     if (rc != -1 && WIFEXITED(rc)) r.status = WEXITSTATUS(rc);
