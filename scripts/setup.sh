@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs (only when missing) every Debian package Scrawlix needs to build,
 # run, test, fuzz and benchmark, then copies the font into data/.
+#   --web        also the browser build's compiler (emscripten)
+#   --web-test   also that and the browser its tests drive (chromium)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,6 +15,10 @@ packages=(
   fonts-leckerli-one
   xvfb xdotool x11-apps
 )
+case "${1:-}" in
+  --web) packages+=(emscripten) ;;
+  --web-test) packages+=(emscripten chromium) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,9 @@
 
 #include <vorn/gl.h>
 #include <qimra/image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <dromble/dromble.h>
 
 #include "static_layer.h"
@@ -405,6 +408,13 @@ void resume()
 				}
 			}
 		}
+#ifdef __EMSCRIPTEN__
+		// In the browser levels/ lives in memory until it is copied to the
+		// page's persistent storage (web/pre.js).
+		if(m == FDLG_SAVE) {
+			EM_ASM(if(Module.scrawlixLevelsChanged) Module.scrawlixLevelsChanged(););
+		}
+#endif
 	}
 	release_thumb();
 	resume_from_filedlg = false;

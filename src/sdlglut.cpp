@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // Size of the frame in pixels (glutInitWindowSize): what the renderer, the
@@ -136,11 +140,39 @@ bool is_rgb565(const SDL_PixelFormat *fmt)
            fmt->Bmask == 0x001f;
 }
 
+#ifdef __EMSCRIPTEN__
+// Shift and loss (8 minus the width) of one colour channel from its mask.
+// The browser's SDL fills in only the masks of its 32-bit RGBA screen format.
+void mask_shift_loss(uint32_t mask, int *shift, int *loss)
+{
+    if(mask == 0) {
+        *shift = 0;
+        *loss = 8;  // the channel is dropped
+        return;
+    }
+    int sh = 0;
+    while(!((mask >> sh) & 1u)) sh++;
+    int bits = 0;
+    while(sh + bits < 32 && ((mask >> (sh + bits)) & 1u)) bits++;
+    *shift = sh;
+    *loss = bits >= 8 ? 0 : 8 - bits;
+}
+#endif
+
 // Converts RGB565 rows into a 16, 24 or 32-bit true-colour surface.
 void convert_rows(uint8_t *dst, int pitch, const SDL_PixelFormat *fmt, const uint16_t *src,
                   int src_w, int w, int h)
 {
     const int bpp = fmt->BytesPerPixel;
+#ifdef __EMSCRIPTEN__
+    int rshift, rloss, gshift, gloss, bshift, bloss;
+    mask_shift_loss(fmt->Rmask, &rshift, &rloss);
+    mask_shift_loss(fmt->Gmask, &gshift, &gloss);
+    mask_shift_loss(fmt->Bmask, &bshift, &bloss);
+#else
+    const int rshift = fmt->Rshift, rloss = fmt->Rloss, gshift = fmt->Gshift, gloss = fmt->Gloss,
+              bshift = fmt->Bshift, bloss = fmt->Bloss;
+#endif
     for(int y = 0; y < h; y++) {
         const uint16_t *s = src + static_cast<size_t>(y) * static_cast<size_t>(src_w);
         uint8_t *d = dst + static_cast<size_t>(y) * static_cast<size_t>(pitch);
@@ -150,8 +182,8 @@ void convert_rows(uint8_t *dst, int pitch, const SDL_PixelFormat *fmt, const uin
             r = (r << 3) | (r >> 2);
             g = (g << 2) | (g >> 4);
             b = (b << 3) | (b >> 2);
-            uint32_t v = ((r >> fmt->Rloss) << fmt->Rshift) | ((g >> fmt->Gloss) << fmt->Gshift) |
-                         ((b >> fmt->Bloss) << fmt->Bshift) | fmt->Amask;
+            uint32_t v = ((r >> rloss) << rshift) | ((g >> gloss) << gshift) |
+                         ((b >> bloss) << bshift) | fmt->Amask;
             switch(bpp) {
             case 2: {
                 uint16_t v16 = static_cast<uint16_t>(v);
@@ -490,7 +522,12 @@ int loop_pass(bool wait)
 {
     SDL_Event ev;
     if(!idle_func) {
+#ifdef __EMSCRIPTEN__
+        (void)wait;  // the browser has no blocking wait: passes come from its frames
+        if(SDL_PollEvent(&ev)) {
+#else
         if(wait ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
+#endif
             handle_event(&ev);
             return 1;
         }
@@ -511,7 +548,47 @@ int loop_pass(bool wait)
     return n;
 }
 
+#ifdef __EMSCRIPTEN__
+// Browser: one pass per animation frame of the page. Without an idle
+// callback every queued event is taken (a bounded number, in case handlers
+// keep queueing more). Frames shown and the time of the passes that showed
+// them are counted for the page.
+unsigned int web_frames;
+double web_frame_ms;
+unsigned int web_swaps;
+
+void web_pass()
+{
+    const unsigned int swaps_before = web_swaps;
+    const double t0 = emscripten_get_now();
+    if(idle_func) {
+        loop_pass(false);
+    } else {
+        for(int i = 0; i < 256 && loop_pass(false) > 0; i++) {
+        }
+    }
+    if(web_swaps != swaps_before) {
+        web_frames++;
+        web_frame_ms += emscripten_get_now() - t0;
+    }
+}
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// For the page: frames shown so far and the milliseconds spent in the main
+// loop passes that showed them.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned int sdlglut_web_frames()
+{
+    return web_frames;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double sdlglut_web_frame_ms()
+{
+    return web_frame_ms;
+}
+#endif
 
 void glutInit(int *, char **)
 {
@@ -640,6 +717,9 @@ void glutSwapBuffers()
     if(swap_hook) {
         swap_hook();
     }
+#ifdef __EMSCRIPTEN__
+    web_swaps++;
+#endif
 }
 
 void glutMainLoop()
@@ -648,6 +728,11 @@ void glutMainLoop()
     if(main_loop_hook) {
         main_loop_hook();
     }
+#ifdef __EMSCRIPTEN__
+    // Hands the loop to the browser; does not return (the call unwinds the
+    // stack and the page's animation frames run web_pass).
+    emscripten_set_main_loop(web_pass, 0, 1);
+#else
     pace.due = SDL_GetTicks();
     for(;;) {
         // A screen that animates gets at most one idle pass per 1/60 s; the
@@ -660,6 +745,7 @@ void glutMainLoop()
         }
         loop_pass(true);
     }
+#endif
 }
 
 unsigned int glutInputSerial()

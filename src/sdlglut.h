@@ -11,11 +11,17 @@
 // Delete 127, and 10 from the GP2X B button). Special keys reach the
 // special-key callbacks as SDL key symbols above 255 (SDLK_UP 273, SDLK_DOWN
 // 274, SDLK_RIGHT 275, SDLK_LEFT 276, SDLK_HOME 278, SDLK_END 279, SDLK_F1
-// 282, SDLK_F2 283), which this header makes available.
+// 282, SDLK_F2 283), which this header makes available. In the browser build
+// (emscripten's SDL) the same names carry that SDL's numbers, all above 255
+// too (SDLK_UP 1106, ...); code that uses the names works unchanged.
 #ifndef SCRAWLIX_SDLGLUT_H
 #define SCRAWLIX_SDLGLUT_H
 
+#ifdef __EMSCRIPTEN__
+#include <SDL_keyboard.h>
+#else
 #include <SDL_keysym.h>
+#endif
 
 // glutGet
 enum {

@@ -5,11 +5,13 @@
 
 namespace {
 
-SDL_Event blank(Uint8 type)
+// The type as a full word: SDL 1.2 numbers fit a byte, but other SDLs (the
+// browser build's) number their events above 255.
+SDL_Event blank(unsigned int type)
 {
     SDL_Event ev;
     memset(&ev, 0, sizeof ev);
-    ev.type = type;
+    ev.type = static_cast<decltype(ev.type)>(type);
     return ev;
 }
 

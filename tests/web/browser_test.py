@@ -1,0 +1,462 @@
+#!/usr/bin/env python3
+"""Plays the browser version in headless Chromium through the DevTools protocol.
+
+    browser_test.py <page dir> <desktop menu frame .ppm> [--screenshot out.png]
+
+Serves the page on 127.0.0.1, starts Chromium with a fresh profile and checks:
+the menu appears and matches the desktop program's first menu frame; in the
+editor a stroke drawn with the mouse shows up; start and goal placed; the
+level saved into slot 1 and copied to the browser's storage; after a reload
+the slot is still there and loads; the game plays it to "well done!".
+Every wait is on state the page exposes (window.scrawlix), with generous
+time limits. Standard library only.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import urllib.request
+
+W, H = 320, 240
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- a minimal WebSocket client (RFC 6455, text frames) ----
+
+class WebSocket:
+    def __init__(self, url, timeout):
+        u = urllib.parse.urlparse(url)
+        self.sock = socket.create_connection((u.hostname, u.port), timeout=timeout)
+        key = base64.b64encode(os.urandom(16)).decode()
+        req = (f"GET {u.path} HTTP/1.1\r\nHost: {u.hostname}:{u.port}\r\n"
+               "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+               f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        self.sock.sendall(req.encode())
+        head = b""
+        while not head.endswith(b"\r\n\r\n"):
+            c = self.sock.recv(1)
+            if not c:
+                raise Failure("DevTools closed the connection during the handshake")
+            head += c
+        if b" 101 " not in head.split(b"\r\n", 1)[0]:
+            raise Failure("DevTools refused the WebSocket: " + head.decode(errors="replace"))
+
+    def _exact(self, n):
+        buf = bytearray()
+        while len(buf) < n:
+            chunk = self.sock.recv(n - len(buf))
+            if not chunk:
+                raise Failure("DevTools connection closed")
+            buf += chunk
+        return bytes(buf)
+
+    def _frame(self, opcode, payload):
+        n = len(payload)
+        head = bytes([0x80 | opcode])
+        if n < 126:
+            head += bytes([0x80 | n])
+        elif n < 65536:
+            head += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            head += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        mask = os.urandom(4)
+        body = bytes(b ^ mask[i & 3] for i, b in enumerate(payload))
+        self.sock.sendall(head + mask + body)
+
+    def send(self, text):
+        self._frame(0x1, text.encode())
+
+    def recv(self):
+        data = b""
+        while True:
+            b0, b1 = self._exact(2)
+            opcode, n = b0 & 0x0F, b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._exact(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._exact(8))[0]
+            mask = self._exact(4) if b1 & 0x80 else None
+            payload = self._exact(n)
+            if mask:
+                payload = bytes(b ^ mask[i & 3] for i, b in enumerate(payload))
+            if opcode == 0x9:
+                self._frame(0xA, payload)
+                continue
+            if opcode == 0x8:
+                raise Failure("DevTools closed the connection")
+            data += payload
+            if b0 & 0x80:
+                return data.decode()
+
+
+class DevTools:
+    def __init__(self, ws_url, timeout=60):
+        self.ws = WebSocket(ws_url, timeout)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == my_id:
+                if "error" in msg:
+                    raise Failure(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+
+    def eval(self, expr):
+        r = self.call("Runtime.evaluate", expression=expr, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise Failure(f"page error in {expr!r}: {r['exceptionDetails'].get('exception', {}).get('description', r['exceptionDetails'])}")
+        return r.get("result", {}).get("value")
+
+
+# ---- the browser and the page ----
+
+class Session:
+    def __init__(self, url, chromium, log):
+        self.log = log
+        self.profile = tempfile.mkdtemp(prefix="scrawlix-chromium-")
+        args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "--disable-backgrounding-occluded-windows", "--window-size=800,800",
+                f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        port = None
+        deadline = time.time() + 60
+        while time.time() < deadline and port is None:
+            if self.proc.poll() is not None:
+                raise Failure(f"chromium exited with status {self.proc.returncode}")
+            try:
+                with open(port_file) as f:
+                    port = int(f.readline().strip())
+            except (OSError, ValueError):
+                time.sleep(0.1)
+        if port is None:
+            raise Failure("chromium did not open its DevTools port within 60 s")
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=30))
+        page = next(t for t in targets if t.get("type") == "page")
+        self.dt = DevTools(page["webSocketDebuggerUrl"])
+        self.dt.call("Page.enable")
+        self.dt.call("Runtime.enable")
+        self.url = url
+
+    def close(self):
+        try:
+            self.proc.terminate()
+            self.proc.wait(timeout=20)
+        except Exception:
+            self.proc.kill()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def wait(self, expr, what, timeout=60.0):
+        """Polls a page expression until it is truthy; its value."""
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            try:
+                last = self.dt.eval(expr)
+            except Failure as e:
+                last = str(e)
+            else:
+                if last:
+                    return last
+            time.sleep(0.05)
+        raise Failure(f"timed out after {timeout:.0f} s waiting for {what} ({expr} -> {last!r}); "
+                      f"screen {self.state()}")
+
+    def state(self):
+        try:
+            return self.dt.eval("window.scrawlix && scrawlix.ready() ? "
+                                "[scrawlix.screen(), scrawlix.message(), scrawlix.frames()] : 'not ready'")
+        except Failure as e:
+            return str(e)
+
+    def frames_pass(self, n=3):
+        """Waits until the game has shown n more frames."""
+        f0 = self.dt.eval("scrawlix.frames()")
+        self.wait(f"scrawlix.frames() >= {f0 + n}", f"{n} more frames")
+
+    def open(self):
+        self.dt.call("Page.navigate", url=self.url)
+        self.wait("window.scrawlix && scrawlix.ready() && scrawlix.frames() > 3", "the game to start", 120)
+
+    def reload(self):
+        self.dt.call("Page.reload", ignoreCache=True)
+        # The old page's state disappears first, then the new game starts.
+        self.wait("!window.scrawlix || !scrawlix.ready() || scrawlix.frames() < 3", "the reload to begin", 60)
+        self.wait("window.scrawlix && scrawlix.ready() && scrawlix.frames() > 3", "the game to start again", 120)
+
+    KEYS = {"Down": 40, "Up": 38, "Left": 37, "Right": 39, "Enter": 13, "Escape": 27, "Home": 36, "End": 35}
+
+    def key(self, name, down=True, up=True):
+        if name in self.KEYS:
+            vk, key, text = self.KEYS[name], ("Arrow" + name if name in ("Up", "Down", "Left", "Right") else name), None
+            if name == "Enter":
+                text = "\r"
+        else:
+            vk, key, text = ord(name.upper()), name, name
+        common = {"windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk, "key": key,
+                  "code": ("Key" + name.upper()) if text and name.isalpha() else key}
+        if down:
+            if text:
+                self.dt.call("Input.dispatchKeyEvent", type="keyDown", text=text, unmodifiedText=text, **common)
+            else:
+                self.dt.call("Input.dispatchKeyEvent", type="rawKeyDown", **common)
+        if up:
+            self.dt.call("Input.dispatchKeyEvent", type="keyUp", **common)
+
+    def to_css(self, x, y):
+        r = self.dt.eval("(function(){var r=document.getElementById('screen').getBoundingClientRect();"
+                         "return [r.left, r.top, r.width, r.height];})()")
+        return r[0] + (x + 0.5) * r[2] / W, r[1] + (y + 0.5) * r[3] / H
+
+    def mouse(self, kind, x, y, pressed=False):
+        cx, cy = self.to_css(x, y)
+        params = {"type": kind, "x": cx, "y": cy, "button": "left" if kind != "mouseMoved" or pressed else "none",
+                  "buttons": 1 if pressed else 0}
+        if kind != "mouseMoved":
+            params["clickCount"] = 1
+        self.dt.call("Input.dispatchMouseEvent", **params)
+
+    def click(self, x, y):
+        self.mouse("mouseMoved", x, y)
+        self.frames_pass(2)
+        self.mouse("mousePressed", x, y, True)
+        self.frames_pass(2)
+        self.mouse("mouseReleased", x, y)
+        self.frames_pass(2)
+
+    def canvas_rgb(self):
+        b64 = self.dt.eval(
+            "(function(){var c=document.getElementById('screen');"
+            "var d=c.getContext('2d').getImageData(0,0,c.width,c.height).data;var s='';"
+            "for(var i=0;i<d.length;i+=4){s+=String.fromCharCode(d[i],d[i+1],d[i+2]);}return btoa(s);})()")
+        return base64.b64decode(b64)
+
+    def screenshot(self, path):
+        r = self.dt.eval("(function(){var r=document.querySelector('main').getBoundingClientRect();"
+                         "return [r.left, r.top, r.width, r.height];})()")
+        shot = self.dt.call("Page.captureScreenshot", format="png",
+                            clip={"x": r[0], "y": r[1], "width": r[2], "height": r[3], "scale": 1})
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    if parts[0] != b"P6":
+        raise Failure(f"{path}: not a binary PPM")
+    w, h = int(parts[1]), int(parts[2])
+    return w, h, parts[4][: w * h * 3]
+
+
+def compare(a, b):
+    """Pixels that differ at all, and the largest channel difference."""
+    diff = 0
+    worst = 0
+    for i in range(0, min(len(a), len(b)), 3):
+        d = max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2]))
+        if d:
+            diff += 1
+            worst = max(worst, d)
+    return diff, worst
+
+
+def region_changes(a, b, y0, y1):
+    n = 0
+    for y in range(y0, y1):
+        for x in range(W):
+            i = (y * W + x) * 3
+            if a[i:i + 3] != b[i:i + 3]:
+                n += 1
+    return n
+
+
+class Server:
+    def __init__(self, root):
+        handler = functools.partial(QuietHandler, directory=root)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+
+    def log_message(self, *args):
+        pass
+
+
+def run(args, log):
+    server = Server(args.page)
+    url = f"http://127.0.0.1:{server.port}/index.html"
+    s = Session(url, args.chromium, log)
+    checks = 0
+    try:
+        # 1. The menu, compared with the desktop program's first frame.
+        s.open()
+        if s.dt.eval("scrawlix.screen()") != 0:
+            raise Failure("the page did not start in the menu")
+        w, h, ref = read_ppm(args.reference)
+        got = s.canvas_rgb()
+        if (w, h) != (W, H) or len(got) != W * H * 3:
+            raise Failure(f"frame sizes differ: desktop {w}x{h}, canvas {len(got) // 3} pixels")
+        diff, worst = compare(got, ref)
+        log(f"menu: {diff} of {W * H} pixels differ from the desktop frame (largest channel difference {worst})")
+        if diff > W * H // 200:  # 0.5 %: float rounding may move an edge pixel, not the picture
+            raise Failure(f"the menu differs from the desktop frame in {diff} pixels")
+        checks += 1
+        scale = s.dt.eval("getComputedStyle(document.getElementById('screen')).getPropertyValue('--scale')")
+        css_w = s.dt.eval("document.getElementById('screen').getBoundingClientRect().width")
+        if abs(css_w / W - round(css_w / W)) > 1e-6 or round(css_w / W) < 1:
+            raise Failure(f"canvas shown {css_w} px wide: not a whole multiple of {W}")
+        log(f"canvas scale {scale.strip()} ({css_w:.0f} css px wide)")
+        checks += 1
+
+        # 2. The editor: a stroke with the mouse.
+        s.key("Down")
+        s.key("Enter")
+        s.wait("scrawlix.screen() === 2", "the level editor")
+        s.frames_pass(3)
+        before = s.canvas_rgb()
+        y = 190
+        s.mouse("mouseMoved", 20, y)
+        s.frames_pass(2)
+        s.mouse("mousePressed", 20, y, True)
+        for x in range(30, 301, 10):
+            s.frames_pass(1)
+            s.mouse("mouseMoved", x, y, True)
+        s.frames_pass(2)
+        s.mouse("mouseReleased", 300, y)
+        s.mouse("mouseMoved", 300, 40)  # the pointer cross out of the way
+        s.frames_pass(3)
+        after = s.canvas_rgb()
+        changed = region_changes(before, after, y - 8, y + 8)
+        log(f"stroke: {changed} pixels changed along it")
+        if changed < 1000:
+            raise Failure(f"the stroke did not appear ({changed} pixels changed)")
+        checks += 1
+
+        # Start and goal on it: Home/End, then a click above the stroke.
+        for keyname, x in (("Home", 120), ("End", 150)):
+            s.key(keyname)
+            s.frames_pass(2)
+            s.click(x, 150)
+            msg = s.dt.eval("scrawlix.message()")
+            if msg == "invalid placement, try again":
+                raise Failure(f"{keyname} marker refused at ({x}, 150)")
+        checks += 1
+
+        # 3. Save into slot 1 (the dialog opens on it), copied to IndexedDB.
+        syncs = s.dt.eval("scrawlix.syncs()")
+        s.key("s")
+        s.wait("scrawlix.screen() === 4", "the slot dialog")
+        s.frames_pass(2)
+        s.key("Enter")
+        s.wait("scrawlix.screen() === 2 && scrawlix.message() === 'level saved'", "'level saved'")
+        s.wait(f"scrawlix.syncs() > {syncs}", "the copy to the browser's storage")
+        if s.dt.eval("scrawlix.syncError()"):
+            raise Failure("copy to the browser's storage failed: " + s.dt.eval("scrawlix.syncError()"))
+        files = s.dt.eval("scrawlix.levels()")
+        if "level0.lvl" not in files or "level0.lvl.png" not in files:
+            raise Failure(f"levels/ after the save: {files}")
+        checks += 1
+
+        # 4. Reload: the slot is still there and loads.
+        s.reload()
+        files = s.dt.eval("scrawlix.levels()")
+        log(f"levels/ after the reload: {files}")
+        if "level0.lvl" not in files or "level0.lvl.png" not in files:
+            raise Failure(f"the saved level is gone after a reload: {files}")
+        s.key("Down")
+        s.key("Enter")
+        s.wait("scrawlix.screen() === 2", "the level editor after the reload")
+        s.key("l")
+        s.wait("scrawlix.screen() === 4", "the slot dialog (load)")
+        s.frames_pass(2)
+        s.key("Enter")
+        s.wait("scrawlix.screen() === 2 && scrawlix.message() === 'level loaded'", "'level loaded'")
+        checks += 1
+
+        # 5. Play it: menu, "start game", walk right to the goal.
+        s.key("Escape")
+        s.wait("scrawlix.screen() === 0", "the menu")
+        s.key("Up")
+        s.key("Up")
+        f0, ms0 = s.dt.eval("[scrawlix.frames(), scrawlix.frameMs()]")
+        s.key("Enter")
+        s.wait("scrawlix.screen() === 3", "the game screen")
+        deadline = time.time() + 90
+        while time.time() < deadline:
+            if s.dt.eval("scrawlix.message()") == "well done!":
+                break
+            # A walk key counts only a second after the drop: press again
+            # until the ragdoll walks (a held key repeats like this too).
+            s.key("Right", up=False)
+            try:
+                s.wait("scrawlix.message() === 'well done!'", "'well done!'", 0.5)
+            except Failure:
+                pass
+        else:
+            raise Failure(f"no 'well done!' within 90 s; {s.state()}")
+        f1, ms1 = s.dt.eval("[scrawlix.frames(), scrawlix.frameMs()]")
+        if args.screenshot:
+            s.frames_pass(30)  # the message fades in
+            s.screenshot(args.screenshot)
+        s.key("Right", down=False)
+        log(f"game: 'well done!' after {f1 - f0} frames; main-loop time {(ms1 - ms0) / max(1, f1 - f0):.2f} ms "
+            f"per frame (performance.now, indication only)")
+        s.wait("scrawlix.screen() === 0", "the return to the menu", 30)
+        checks += 1
+        return checks
+    finally:
+        s.close()
+        server.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("page")
+    ap.add_argument("reference")
+    ap.add_argument("--screenshot")
+    ap.add_argument("--chromium", default="/usr/bin/chromium")
+    args = ap.parse_args()
+
+    def log(msg):
+        print("browser test: " + msg, flush=True)
+
+    try:
+        n = run(args, log)
+    except Failure as e:
+        print(f"browser test: FAILED: {e}", flush=True)
+        return 1
+    log(f"all {n} checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The browser version's tests: builds the page and the core suites (math,
+# libvorn, image, dromble) for WebAssembly, runs the suites under node, then
+# plays the page in headless Chromium (tests/web/browser_test.py) against the
+# desktop program's menu frame.
+#   tests/web/run.sh [--screenshot out.png]
+# Uses build/ (desktop: artwork, reference frame) and build-web/ (or
+# $SCRAWLIX_BUILD_DIR / $SCRAWLIX_WEB_BUILD_DIR).
+set -euo pipefail
+# emscripten's tools run under node and need Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+here=$(cd "$(dirname "$0")/../.." && pwd)
+native=${SCRAWLIX_BUILD_DIR:-$here/build}
+web=${SCRAWLIX_WEB_BUILD_DIR:-$here/build-web}
+shot=()
+if [ "${1:-}" = "--screenshot" ]; then
+  shot=(--screenshot "$2")
+fi
+
+bash "$here/scripts/setup.sh" --web-test
+
+# Desktop side: the artwork the page packs, and the reference frame.
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$native" -j "$(nproc)" --target artwork dump_frame
+ref=$native/menu_frame.ppm
+(cd "$here" && "$native/tools/dump_frame" "$ref")
+
+# Browser side.
+bash "$here/scripts/web-deps.sh" "$web/deps"
+cmake -S "$here" -B "$web" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/web-toolchain.cmake" \
+  -DSCRAWLIX_WEB_DEPS="$web/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+  -DSCRAWLIX_WERROR=ON >/dev/null
+cmake --build "$web" -j "$(nproc)" --target scrawlix test_math test_libvorn test_image test_dromble
+
+echo "== core suites under node"
+(cd "$web" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+
+echo "== the page in headless Chromium"
+ls -l "$web/page"
+python3 "$here/tests/web/browser_test.py" "$web/page" "$ref" "${shot[@]}"

@@ -1,0 +1,47 @@
+// Runs before the game's main(): mounts levels/ on the browser's IndexedDB
+// (so levels and thumbnails survive a reload), waits for its contents, and
+// sets the screen surface up for whole-frame writes.
+var Module = typeof Module !== 'undefined' ? Module : {};
+Module.preRun = Module.preRun || [];
+Module.postRun = Module.postRun || [];
+
+// Level saves copied to IndexedDB so far; a copy requested while one runs is
+// done right after it.
+Module.scrawlixSyncs = 0;
+Module.scrawlixSyncError = null;
+(function () {
+  var running = false, again = false;
+  function sync() {
+    if (running) { again = true; return; }
+    running = true;
+    FS.syncfs(false, function (err) {
+      running = false;
+      if (err) {
+        Module.scrawlixSyncError = String(err);
+        console.error('saving levels to the browser failed: ' + err);
+      } else {
+        Module.scrawlixSyncs++;
+      }
+      if (again) { again = false; sync(); }
+    });
+  }
+  // Called by the editor after every save.
+  Module.scrawlixLevelsChanged = sync;
+})();
+
+Module.preRun.push(function () {
+  FS.mkdir('/levels');
+  FS.mount(IDBFS, {}, '/levels');
+  addRunDependency('scrawlix-levels');
+  FS.syncfs(true, function (err) {
+    if (err) console.error('reading saved levels failed: ' + err);
+    removeRunDependency('scrawlix-levels');
+  });
+  // The game writes every pixel of the screen, alpha included: no read-back
+  // of the canvas on lock and no alpha pass on unlock.
+  SDL.defaults.discardOnLock = true;
+  SDL.defaults.opaqueFrontBuffer = false;
+});
+
+// Whatever start-up wrote into levels/ is kept too.
+Module.postRun.push(function () { Module.scrawlixLevelsChanged(); });
