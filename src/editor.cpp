@@ -650,6 +650,12 @@ size_t editor_undo_bytes()
 	return history_bytes;
 }
 
+void editor_forget_undo()
+{
+	forget_history();
+	mark_clean();
+}
+
 bool editor_init()
 {
 	if(!space) {

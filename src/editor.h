@@ -27,5 +27,7 @@ bool editor_unsaved_changes();
 // Undo history: steps kept, bytes of the levels kept for undoing clears.
 size_t editor_undo_steps();
 size_t editor_undo_bytes();
+// Empties the undo history and counts the level as saved (tests start clean).
+void editor_forget_undo();
 
 #endif
