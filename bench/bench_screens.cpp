@@ -1,24 +1,29 @@
 // Frame cost of the real screens, drawn headless through the window layer's
 // test harness: the editor with a 40-stroke level and the ragdoll preview,
-// the game with the ragdoll falling and the timer running, and the slot
-// dialog with eight thumbnails.
+// the game with the ragdoll falling and the timer running, the game while the
+// ragdoll walks, the slot dialog with eight thumbnails, and the menu.
 //
 //   bench_screens [Google Benchmark options]
-//   bench_screens --frames N editor|game|dialog
+//   bench_screens --frames N KIND
 //       draws N frames of one screen in measured_frames() - for
 //       valgrind --tool=callgrind --collect-atstart=no
-//       --toggle-collect=measured_frames to count instructions per frame.
+//       --toggle-collect=measured_frames to count instructions per frame,
+//       or bench/arm_frames.sh under qemu-arm.
+//   bench_screens --list
+//       prints the frame kinds, one a line.
 //
 // Runs from any folder: it works in a scratch folder with data/ linked from
 // the source tree and its own levels/.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,7 +166,19 @@ void key(int sym)
 	sdlglut_test_pass_after(20);
 }
 
-enum Screen { SCR_EDITOR, SCR_GAME, SCR_DIALOG };
+enum Screen { SCR_EDITOR, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
+
+// The frame kinds of --frames and --list.
+const struct {
+	const char *name;
+	Screen screen;
+} frame_kinds[] = {
+	{"editor", SCR_EDITOR},
+	{"game", SCR_GAME},
+	{"game_walk", SCR_GAME_WALK},
+	{"dialog", SCR_DIALOG},
+	{"menu", SCR_MENU},
+};
 
 // Brings up a screen in the state to measure.
 void enter(Screen s)
@@ -178,14 +195,23 @@ void enter(Screen s)
 	case SCR_EDITOR:
 		break;
 	case SCR_GAME:
+	case SCR_GAME_WALK:
 		switch_state(3);
 		break;
 	case SCR_DIALOG:
 		key('l');
 		break;
+	case SCR_MENU:
+		switch_state(0);
+		break;
 	}
 	// Let the messages of the way here run out.
 	for(int i = 0; i < 160; i++) {
+		sdlglut_test_pass_after(20);
+	}
+	if(s == SCR_GAME_WALK) {
+		// Right held down: the ragdoll walks towards the goal.
+		sdlglut_test_push_key(SDLK_RIGHT, true);
 		sdlglut_test_pass_after(20);
 	}
 }
@@ -209,8 +235,15 @@ void run_screen(benchmark::State &state, Screen s)
 		disp();
 	}
 	// In the game the goal must not have ended the attempt meanwhile.
-	if(s == SCR_GAME && game_goal_reached()) {
+	if((s == SCR_GAME || s == SCR_GAME_WALK) && game_goal_reached()) {
 		state.SkipWithError("the ragdoll reached the goal");
+	}
+	if(s == SCR_GAME_WALK && !game_walking()) {
+		state.SkipWithError("the ragdoll does not walk");
+	}
+	if(s == SCR_GAME_WALK) {
+		sdlglut_test_push_key(SDLK_RIGHT, false);
+		sdlglut_test_pass_after(20);
 	}
 	switch_state(0);
 }
@@ -225,29 +258,56 @@ void BM_GameFrameRagdollAndTimer(benchmark::State &state)
 	run_screen(state, SCR_GAME);
 }
 
+void BM_GameFrameRagdollWalking(benchmark::State &state)
+{
+	run_screen(state, SCR_GAME_WALK);
+}
+
 void BM_SlotDialogFrameEightThumbnails(benchmark::State &state)
 {
 	run_screen(state, SCR_DIALOG);
 }
 
+void BM_MenuFrame(benchmark::State &state)
+{
+	run_screen(state, SCR_MENU);
+}
+
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_GameFrameRagdollWalking)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+	if(argc == 2 && strcmp(argv[1], "--list") == 0) {
+		for(const auto &k : frame_kinds) {
+			printf("%s\n", k.name);
+		}
+		return 0;
+	}
 	if(!start_up()) {
 		fprintf(stderr, "bench_screens: start-up failed (is data/ built?)\n");
 		return 1;
 	}
 	if(argc == 4 && strcmp(argv[1], "--frames") == 0) {
 		int n = atoi(argv[2]);
-		Screen s = strcmp(argv[3], "game") == 0 ? SCR_GAME : strcmp(argv[3], "dialog") == 0 ? SCR_DIALOG : SCR_EDITOR;
-		enter(s);
+		const auto *kind = std::find_if(std::begin(frame_kinds), std::end(frame_kinds),
+						[&](const auto &k) { return strcmp(k.name, argv[3]) == 0; });
+		if(kind == std::end(frame_kinds)) {
+			fprintf(stderr, "bench_screens: no frame kind %s (see --list)\n", argv[3]);
+			return 2;
+		}
+		enter(kind->screen);
 		measured_frames(n);
+		if(kind->screen == SCR_GAME_WALK && !game_walking()) {
+			fprintf(stderr, "bench_screens: the ragdoll stopped walking\n");
+			return 1;
+		}
 		printf("%d frames of %s\n", n, argv[3]);
 		return 0;
 	}

@@ -5,6 +5,8 @@
 #include <chipmunk/chipmunk.h>
 #include <gtest/gtest.h>
 
+#include "param_name.h"
+
 namespace {
 
 // A space set up like the game's, with a static ground segment on a body that
@@ -91,7 +93,8 @@ TEST_P(GroupCollision, SameNonZeroGroupPassesThrough)
 
 INSTANTIATE_TEST_SUITE_P(Groups, GroupCollision,
                          ::testing::Values(std::make_tuple(1, 1, false), std::make_tuple(1, 2, true),
-                                           std::make_tuple(0, 0, true), std::make_tuple(1, 0, true)));
+                                           std::make_tuple(0, 0, true), std::make_tuple(1, 0, true)),
+                         scrawlix_test::PrintedName());
 
 TEST_F(World, GroupOneBoxLandsOnGroupZeroSegment)
 {

@@ -1,6 +1,8 @@
 // Context, frame buffer, clearing, the state word, error recording and queries.
 #include <gtest/gtest.h>
 
+#include "param_name.h"
+
 #include <cstring>
 #include <vector>
 
@@ -120,6 +122,8 @@ TEST_F(CoreContext, ViewportIgnoresOriginAndReportsSize) {
 struct BadSize {
     GLsizei w, h;
 };
+void PrintTo(const BadSize &c, std::ostream *os) { *os << c.w << "x" << c.h; }
+
 
 class CoreViewportBad : public CoreContext, public ::testing::WithParamInterface<BadSize> {};
 
@@ -144,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CoreViewportBad,
                          ::testing::Values(BadSize{-1, 10}, BadSize{10, -1}, BadSize{-5, -5},
                                            BadSize{0, 10}, BadSize{10, 0},
                                            BadSize{INT32_MAX, INT32_MAX}, BadSize{40000, 1},
-                                           BadSize{INT32_MIN, INT32_MIN}));
+                                           BadSize{INT32_MIN, INT32_MIN}),
+                         scrawlix_test::PrintedName());
 
 TEST_F(CoreContext, DestroyReleasesBuffers) {
     fglDestroyContext();
@@ -162,6 +167,8 @@ struct ClearCase {
     float r, g, b;
     uint16_t pixel;
 };
+void PrintTo(const ClearCase &c, std::ostream *os) { *os << "rgb " << c.r << " " << c.g << " " << c.b; }
+
 
 class CoreClearColor : public CoreContext, public ::testing::WithParamInterface<ClearCase> {};
 
@@ -180,12 +187,15 @@ INSTANTIATE_TEST_SUITE_P(Table, CoreClearColor,
                                            ClearCase{0, 1, 0, 0x07E0},
                                            ClearCase{0, 0, 1, 0x001F},
                                            ClearCase{0, 0, 0, 0x0000},
-                                           ClearCase{2, -1, 7, 0xF81F}));  // clamped
+                                           ClearCase{2, -1, 7, 0xF81F}),
+                         scrawlix_test::PrintedName());  // clamped
 
 struct ClampCase {
     float in;
     fixed stored;
 };
+void PrintTo(const ClampCase &c, std::ostream *os) { *os << "in " << c.in; }
+
 
 class CoreClearClamp : public CoreContext, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -205,7 +215,8 @@ TEST_P(CoreClearClamp, ClampsToUnitRange) {
 INSTANTIATE_TEST_SUITE_P(Table, CoreClearClamp,
                          ::testing::Values(ClampCase{2.0f, fixed_one}, ClampCase{-1.0f, 0},
                                            ClampCase{0.5f, 0x8000}, ClampCase{1.0f, fixed_one},
-                                           ClampCase{1e20f, fixed_one}, ClampCase{-1e20f, 0}));
+                                           ClampCase{1e20f, fixed_one}, ClampCase{-1e20f, 0}),
+                         scrawlix_test::PrintedName());
 
 TEST_F(CoreContext, ClearColorStoresEachComponent) {
     glClearColor(2.0f, -1.0f, 0.5f, 1.0f);
@@ -234,6 +245,8 @@ struct ClearBitsCase {
     GLenum error;
     bool colour_changes;
 };
+void PrintTo(const ClearBitsCase &c, std::ostream *os) { *os << "mask 0x" << std::hex << c.what; }
+
 
 class CoreClearBits : public CoreContext, public ::testing::WithParamInterface<ClearBitsCase> {};
 
@@ -254,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClearBitsCase{GL_STENCIL_BUFFER_BIT, GL_NO_ERROR, false},
                       ClearBitsCase{GL_ACCUM_BUFFER_BIT, GL_NO_ERROR, false},
                       ClearBitsCase{0, GL_NO_ERROR, false},
-                      ClearBitsCase{GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NO_ERROR, true}));
+                      ClearBitsCase{GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NO_ERROR, true}),
+                         scrawlix_test::PrintedName());
 
 // ---------------------------------------------------------------------------
 // State word
@@ -362,6 +376,8 @@ struct RefusedCase {
     const char *name;
     void (*call)();
 };
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+
 
 class CoreBeginEnd : public CoreContext, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -414,7 +430,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"gluPerspective", [] { gluPerspective(60, 1, 1, 10); }},
         RefusedCase{"gluLookAt", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }},
         RefusedCase{"glPushAttrib", [] { glPushAttrib(GL_ENABLE_BIT); }},
-        RefusedCase{"glPopAttrib", [] { glPopAttrib(); }}));
+        RefusedCase{"glPopAttrib", [] { glPopAttrib(); }}),
+                         scrawlix_test::PrintedName());
 
 TEST_F(CoreContext, ArgumentChecksComeBeforeBeginEnd) {
     state.in_beg_end = 1;

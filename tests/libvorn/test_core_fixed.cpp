@@ -1,6 +1,8 @@
 // Fixed-point numbers: conversions, multiply, divide, sine and cosine.
 #include <gtest/gtest.h>
 
+#include "param_name.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +14,8 @@ namespace {
 struct MulCase {
     fixed a, b, expected;
 };
+void PrintTo(const MulCase &c, std::ostream *os) { *os << "0x" << std::hex << c.a << " times 0x" << c.b; }
+
 
 class CoreFixedMul : public ::testing::TestWithParam<MulCase> {};
 
@@ -30,11 +34,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MulCase{-1, fixed_one, -0x100},                 // -1 >> 8 = -1 (arithmetic)
                       MulCase{0x1000000, 0x1000000, 0},               // 256 * 256 wraps to 0
                       MulCase{0x7FFFFFFF, 0x7FFFFFFF, -0xFFFFFF},     // (2^23-1)^2 wraps, no UB
-                      MulCase{INT32_MIN, INT32_MIN, 0}));             // (-2^23)^2 = 2^46 wraps to 0
+                      MulCase{INT32_MIN, INT32_MIN, 0}),
+                         scrawlix_test::PrintedName());             // (-2^23)^2 = 2^46 wraps to 0
 
 struct DivCase {
     fixed a, b, expected;
 };
+void PrintTo(const DivCase &c, std::ostream *os) { *os << (c.a < 0 ? "minus 0x" : "0x") << std::hex << (c.a < 0 ? -(int64_t)c.a : c.a) << (c.b < 0 ? " by minus 0x" : " by 0x") << (c.b < 0 ? -(int64_t)c.b : c.b); }
+
 
 class CoreFixedDiv : public ::testing::TestWithParam<DivCase> {};
 
@@ -52,12 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DivCase{5, 0, INT32_MAX},                      // division by zero
                       DivCase{-5, 0, INT32_MIN},
                       DivCase{0, 0, 0},
-                      DivCase{INT32_MIN, -1, 0}));                   // 2^47: low bits 0
+                      DivCase{INT32_MIN, -1, 0}),
+                         scrawlix_test::PrintedName());                   // 2^47: low bits 0
 
 struct ConvCase {
     double in;
     fixed from_float, from_double;
 };
+void PrintTo(const ConvCase &c, std::ostream *os) { *os << (c.in < 0 ? "minus " : "") << (c.in < 0 ? -c.in : c.in); }
+
 
 class CoreFixedConv : public ::testing::TestWithParam<ConvCase> {};
 
@@ -81,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvCase{1e30, INT32_MAX, INT32_MAX},
                       ConvCase{std::numeric_limits<double>::infinity(), INT32_MAX, INT32_MAX},
                       ConvCase{-std::numeric_limits<double>::infinity(), INT32_MIN, INT32_MIN},
-                      ConvCase{std::nan(""), 0, 0}));
+                      ConvCase{std::nan(""), 0, 0}),
+                         scrawlix_test::PrintedName());
 
 TEST(CoreFixed, IntegerConversions) {
     EXPECT_EQ(fixed_from_int(3), 0x30000);
@@ -122,6 +133,8 @@ struct TrigCase {
     fixed sin_expected;
     fixed cos_expected;
 };
+void PrintTo(const TrigCase &c, std::ostream *os) { *os << c.name; }
+
 
 class CoreFixedTrig : public ::testing::TestWithParam<TrigCase> {};
 
@@ -150,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TrigCase{"pi", 205887, sin_entry(127), cos_entry(127)},
                       // two turns: index 510 % 256 = 254
                       TrigCase{"two turns", 2 * 411774, sin_entry(254), cos_entry(254)},
-                      TrigCase{"minus two turns", -2 * 411774, -sin_entry(254), cos_entry(254)}));
+                      TrigCase{"minus two turns", -2 * 411774, -sin_entry(254), cos_entry(254)}),
+                         scrawlix_test::PrintedName());
 
 TEST(CoreFixed, TrigSurvivesExtremeAngles) {
     // Large angles wrap through the table without reading outside it.

@@ -1,6 +1,8 @@
 // Matrix stacks, transforms, read-back and the vector/matrix utilities.
 #include <gtest/gtest.h>
 
+#include "param_name.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,8 @@ struct BuildCase {
     fixed expected;
     fixed tolerance;
 };
+void PrintTo(const BuildCase &c, std::ostream *os) { *os << c.name << " element " << c.index; }
+
 
 class CoreMatrixBuild : public CoreMatrix, public ::testing::WithParamInterface<BuildCase> {};
 
@@ -86,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Eye at +z looking at the origin: the translation moves the scene by -1 in z.
         BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 11, -ONE, 0},
         BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 0, ONE, 0},
-        BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 10, ONE, 0}));
+        BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 10, ONE, 0}),
+                         scrawlix_test::PrintedName());
 
 TEST_F(CoreMatrix, RotatedPointLandsOnYAxis) {
     glRotatef(90, 0, 0, 1);
@@ -236,7 +241,10 @@ TEST_P(CoreMatrixStack, UnderflowKeepsIdentity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CoreMatrixStack,
-                         ::testing::Values(GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE));
+                         ::testing::Values(GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE),
+                         [](const ::testing::TestParamInfo<GLenum> &i) {
+                             return i.param == GL_MODELVIEW ? "modelview" : i.param == GL_PROJECTION ? "projection" : "texture";
+                         });
 
 TEST_F(CoreMatrix, PushCopiesPopRestores) {
     glTranslatef(1, 0, 0);

@@ -1,6 +1,8 @@
 // Pixmaps: pixel packing, conversion, clipped blits and fills.
 #include <gtest/gtest.h>
 
+#include "param_name.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -18,6 +20,8 @@ struct Pack16Case {
     uint16_t packed;
     int ur, ug, ub;  // unpacked again
 };
+void PrintTo(const Pack16Case &c, std::ostream *os) { *os << "rgb " << c.r << " " << c.g << " " << c.b; }
+
 
 class CorePack16 : public ::testing::TestWithParam<Pack16Case> {};
 
@@ -45,12 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Table, CorePack16,
                                            Pack16Case{0, 255, 0, 0x07E0, 0, 252, 0},
                                            Pack16Case{0, 0, 255, 0x001F, 0, 0, 248},
                                            // only the low 8 bits of each channel count
-                                           Pack16Case{0x1FF, -1, 0x100, 0xFFE0, 248, 252, 0}));
+                                           Pack16Case{0x1FF, -1, 0x100, 0xFFE0, 248, 252, 0}),
+                         scrawlix_test::PrintedName());
 
 struct Pack32Case {
     int r, g, b, a;
     uint32_t word;
 };
+void PrintTo(const Pack32Case &c, std::ostream *os) { *os << "rgba " << c.r << " " << c.g << " " << c.b << " " << c.a; }
+
 
 class CorePack32 : public ::testing::TestWithParam<Pack32Case> {};
 
@@ -74,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CorePack32,
                          ::testing::Values(Pack32Case{0xFF, 0x80, 0x40, 0x80, 0x80FF8040u},
                                            Pack32Case{1, 2, 3, 4, 0x04010203u},
                                            Pack32Case{0, 0, 0, 255, 0xFF000000u},
-                                           Pack32Case{0x101, 0x102, 0x103, 0x104, 0x04010203u}));
+                                           Pack32Case{0x101, 0x102, 0x103, 0x104, 0x04010203u}),
+                         scrawlix_test::PrintedName());
 
 TEST(CorePixmap, InvalidFormatIsIgnored) {
     uint32_t w = 0x12345678;
@@ -149,6 +157,8 @@ struct BadPixelsCase {
     int xsz, ysz, sfmt;
     bool null_src;
 };
+void PrintTo(const BadPixelsCase &c, std::ostream *os) { *os << (c.xsz < 0 ? "minus " : "") << (c.xsz < 0 ? -c.xsz : c.xsz) << " by " << (c.ysz < 0 ? "minus " : "") << (c.ysz < 0 ? -c.ysz : c.ysz) << " format " << c.sfmt << (c.null_src ? " no pixels" : ""); }
+
 
 class CorePixmapBadPixels : public CorePixmapOwned,
                             public ::testing::WithParamInterface<BadPixelsCase> {};
@@ -172,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CorePixmapBadPixels,
                                            BadPixelsCase{0, 2, 0, false},
                                            BadPixelsCase{2, 2, 7, false},
                                            BadPixelsCase{2, 2, 0, true},
-                                           BadPixelsCase{INT32_MAX, INT32_MAX, 0, false}));
+                                           BadPixelsCase{INT32_MAX, INT32_MAX, 0, false}),
+                         scrawlix_test::PrintedName());
 
 TEST(CorePixmap, NullArgumentsAreIgnored) {
     ras_init_pixmap(nullptr);
@@ -235,6 +246,8 @@ struct BlitCase {
     int tx, ty;          // a destination pixel that must hold...
     uint16_t value;      // ...this source value
 };
+void PrintTo(const BlitCase &c, std::ostream *os) { *os << c.name; }
+
 
 class CoreBlitClip : public CoreBlit, public ::testing::WithParamInterface<BlitCase> {};
 
@@ -273,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlitCase{"source starts left of it", 0, 0, -3, 0, 5, 1, 2, 3, 0, 0},
         BlitCase{"source far outside", 0, 0, 100, 100, 5, 5, 0, 0, 0, 0},
         BlitCase{"huge size", 0, 0, 0, 0, INT32_MAX, INT32_MAX, 400, 19, 19, 1919},
-        BlitCase{"huge source corner", 0, 0, INT32_MIN, INT32_MAX, INT32_MAX, 3, 0, 0, 0, 0}));
+        BlitCase{"huge source corner", 0, 0, INT32_MIN, INT32_MAX, INT32_MAX, 3, 0, 0, 0, 0}),
+                         scrawlix_test::PrintedName());
 
 TEST_F(CoreBlit, ConvertsBetweenFormats) {
     std::vector<uint32_t> image(4 * 3, 0x80FF8040u);
@@ -328,6 +342,8 @@ struct FillCase {
     int px, py, w, h;
     int filled;
 };
+void PrintTo(const FillCase &c, std::ostream *os) { *os << c.name; }
+
 
 class CoreFill : public CoreBlit, public ::testing::WithParamInterface<FillCase> {};
 
@@ -351,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"bottom-right overhang", 318, 239, 10, 10, 2},
                       FillCase{"outside", 320, 0, 10, 10, 0},
                       FillCase{"huge", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0},
-                      FillCase{"huge size", 0, 0, INT32_MAX, INT32_MAX, 320 * 240}));
+                      FillCase{"huge size", 0, 0, INT32_MAX, INT32_MAX, 320 * 240}),
+                         scrawlix_test::PrintedName());
 
 TEST(CorePixmap, FillThirtyTwoBitIsOpaque) {
     std::vector<uint32_t> pix(3 * 2, 0);

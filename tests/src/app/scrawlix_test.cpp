@@ -2,6 +2,7 @@
 // sequence of the built program, run as a child process.
 #include "gl_context.h"
 #include "scrawlix.h"
+#include "emulator.h"
 #include "sdlglut_testing.h"
 
 #include <qimra/image.h>
@@ -160,8 +161,8 @@ RunResult run_program(const std::string &dir, const char *driver)
     const std::string err_file = std::string(cwd) + "/" + dir + ".stderr";
     // A start-up that should fail but goes on into the main loop would run
     // for ever: timeout ends it (status 124).
-    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy timeout 20 '" +
-                            SCRAWLIX_EXE + "' </dev/null >/dev/null 2>'" + err_file + "'";
+    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy timeout 60 " +
+                            SCRAWLIX_EMULATOR_SHELL "'" SCRAWLIX_EXE "' </dev/null >/dev/null 2>'" + err_file + "'";
     const int rc = std::system(cmd.c_str());
     RunResult r{-1, {}};
     if (rc != -1 && WIFEXITED(rc)) r.status = WEXITSTATUS(rc);

@@ -227,6 +227,7 @@ void ScreensTest::clear_levels()
 	for(const auto &e : fs::directory_iterator("levels", ec)) {
 		fs::remove_all(e.path(), ec);
 	}
+	ASSERT_FALSE(ec && ec != std::errc::no_such_file_or_directory) << "clearing levels/: " << ec.message();
 }
 
 void ScreensTest::enter_clean_editor()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,19 @@ std::vector<std::string> files_in(const std::string &dir)
 	std::vector<std::string> out;
 	DIR *d = opendir(dir.c_str());
 	if(!d) {
+		ADD_FAILURE() << "cannot list " << dir << ": " << std::strerror(errno);
 		return out;
 	}
+	// null from readdir is the end or an error: errno tells
+	errno = 0;
 	while(dirent *e = readdir(d)) {
 		if(e->d_name[0] != '.') {
 			out.push_back(dir + "/" + e->d_name);
 		}
+		errno = 0;
+	}
+	if(errno != 0) {
+		ADD_FAILURE() << "listing " << dir << " failed: " << std::strerror(errno);
 	}
 	closedir(d);
 	std::sort(out.begin(), out.end());
@@ -78,6 +87,8 @@ TEST(FuzzLevel, PastFindingsStayFixed)
 	int accepted, total;
 	run_all(std::string(SCRAWLIX_SOURCE_DIR) + "/fuzz/regressions/fuzz_level", &accepted, &total);
 	RecordProperty("findings", total);
+	// the findings are committed: none found means nothing was tested
+	EXPECT_GT(total, 0);
 }
 
 TEST(FuzzLevel, FindingsAreRefusedForTheRightReason)

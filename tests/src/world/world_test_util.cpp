@@ -1,5 +1,8 @@
 #include "world_test_util.h"
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,12 +74,21 @@ std::vector<std::string> ScratchDir::entries() const
 	std::vector<std::string> out;
 	DIR *d = opendir(dir.c_str());
 	if(!d) {
+		ADD_FAILURE() << "cannot list " << dir << ": " << std::strerror(errno);
 		return out;
 	}
+	// readdir returns null at the end and on an error; only errno tells
+	// them apart (EOVERFLOW for 64-bit inode numbers in a 32-bit program
+	// without 64-bit file offsets, for one).
+	errno = 0;
 	while(dirent *e = readdir(d)) {
 		if(std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) {
 			out.push_back(e->d_name);
 		}
+		errno = 0;
+	}
+	if(errno != 0) {
+		ADD_FAILURE() << "listing " << dir << " failed: " << std::strerror(errno);
 	}
 	closedir(d);
 	return out;
