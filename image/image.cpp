@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "image_impl.h"
 
 const int _qimra_rshift = 16;
@@ -24,9 +28,98 @@ const fmt_ops fmt_func[7] = {
     {nullptr, nullptr, nullptr},
 };
 
+const char *const fmt_names[7] = {"", "PNG", "JPEG", "TGA", "PPM", "RGBE", nullptr};
+
+bool probing = false;
+
+namespace {
+
+char detail[200];
+
+// The largest image the current load accepts (0: no limit besides
+// QIMRA_MAX_PIXELS).
+long long limit_w, limit_h;
+
+// Opens fname for reading only if it is a regular file. The open does not
+// block, so a FIFO or a device named like an image cannot hang the caller.
+FILE *open_regular(const char *fname, bool *not_regular)
+{
+    *not_regular = false;
+    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -1) {
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *not_regular = true;
+        close(fd);
+        return nullptr;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) {
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    FILE *fp = fdopen(fd, "rb");
+    if (!fp) {
+        close(fd);
+    }
+    return fp;
+}
+
+}  // namespace
+
+void set_load_detail(const char *msg)
+{
+    std::snprintf(detail, sizeof detail, "%s", msg ? msg : "");
+}
+
+const char *load_detail()
+{
+    return detail;
+}
+
+bool size_within_limit(long long w, long long h)
+{
+    return (limit_w <= 0 || w <= limit_w) && (limit_h <= 0 || h <= limit_h);
+}
+
 }  // namespace qimra
 
 using namespace qimra;
+
+namespace {
+
+// Probes and loads like load_image_stream, and reports a failure the codec
+// or its library explained, or a file of no known format, naming the file.
+void *load_named(FILE *fp, const char *fname, int *xsz, int *ysz)
+{
+    set_load_detail(nullptr);
+    for (int i = 1; fmt_func[i].check; i++) {
+        probing = true;
+        int is_fmt = fmt_func[i].check(fp);
+        probing = false;
+        if (is_fmt) {
+            void *pixels = fmt_func[i].load(fp, xsz, ysz);
+            if (load_detail()[0]) {
+                std::fprintf(stderr, "Image loading %s: %s as %s: %s\n", pixels ? "warning" : "error", fname,
+                             fmt_names[i], load_detail());
+            }
+            return pixels;
+        }
+    }
+    unsigned char sig[2] = {0, 0};
+    bool jpeg_like = std::fseek(fp, 0, SEEK_SET) == 0 && std::fread(sig, 1, 2, fp) == 2 && sig[0] == 0xff &&
+                     sig[1] == 0xd8;
+    if (jpeg_like) {
+        std::fprintf(stderr, "Image loading error: %s is a JPEG file without a JFIF header, which is not read\n",
+                     fname);
+    } else {
+        std::fprintf(stderr, "Image loading error: %s is not an image of a known format\n", fname);
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void *load_image_stream(FILE *fp, int *xsz, int *ysz)
 {
@@ -42,13 +135,27 @@ void *load_image_stream(FILE *fp, int *xsz, int *ysz)
 
 void *load_image(const char *fname, int *xsz, int *ysz)
 {
-    FILE *fp = std::fopen(fname, "rb");
+    bool not_regular = false;
+    FILE *fp = open_regular(fname, &not_regular);
     if (!fp) {
-        std::fprintf(stderr, "Image loading error: could not open file %s\n", fname);
+        if (not_regular) {
+            std::fprintf(stderr, "Image loading error: %s is not a regular file\n", fname);
+        } else {
+            std::fprintf(stderr, "Image loading error: could not open file %s\n", fname);
+        }
         return nullptr;
     }
-    void *pixels = load_image_stream(fp, xsz, ysz);
+    void *pixels = load_named(fp, fname, xsz, ysz);
     std::fclose(fp);
+    return pixels;
+}
+
+void *load_image_within(const char *fname, int max_w, int max_h, int *xsz, int *ysz)
+{
+    limit_w = max_w > 0 ? max_w : 1;
+    limit_h = max_h > 0 ? max_h : 1;
+    void *pixels = load_image(fname, xsz, ysz);
+    limit_w = limit_h = 0;
     return pixels;
 }
 

@@ -64,11 +64,22 @@ int rgbe_read_header(FILE *fp, int *width, int *height, rgbe_header_info *info);
 // Prints the message for `code` (with `msg`) on standard error; returns -1.
 int rgbe_error(int code, const char *msg);
 
+// What went wrong inside the last load, for the front end's message: a
+// reader or a codec library's error handler records it (the text is
+// copied, at most 199 characters); load_image clears it before each load.
+void set_load_detail(const char *msg);
+const char *load_detail();
+// Set while the front end probes a file: the probes report nothing.
+extern bool probing;
+
 // Little-endian integers. read_int16 returns 0 bits for bytes past the end
 // of the file (check feof); the writers return 0 or -1.
 uint16_t read_int16(FILE *fp);
 int write_int16(FILE *fp, uint16_t v);
 int write_int32(FILE *fp, uint32_t v);
+
+// False when w x h exceeds the limit of the current load_image_within.
+bool size_within_limit(long long w, long long h);
 
 // True when a w x h image can be held: both positive and w * h at most
 // QIMRA_MAX_PIXELS (no overflow whatever the inputs).

@@ -21,6 +21,15 @@ struct jpeg_error_jump {
     std::jmp_buf where;
 };
 
+// The library's messages (errors and the first warning) go to the front
+// end, which prints them with the file name.
+void record_message(j_common_ptr cinfo)
+{
+    char buf[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, buf);
+    set_load_detail(buf);
+}
+
 void error_exit_jump(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
@@ -40,7 +49,9 @@ void limit_scans(j_common_ptr cinfo)
     }
     j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > max_scans) {
-        std::fprintf(stderr, "load_jpeg: more than %d scans, giving up\n", max_scans);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "load_jpeg: more than %d scans, giving up", max_scans);
+        set_load_detail(buf);
         jpeg_error_jump *err = reinterpret_cast<jpeg_error_jump *>(cinfo->err);
         std::longjmp(err->where, 1);
     }
@@ -67,6 +78,7 @@ void *load_jpeg(FILE *fp, int *xsz, int *ysz)
 
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = error_exit_jump;
+    jerr.mgr.output_message = record_message;
     if (setjmp(jerr.where)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(line);

@@ -5,12 +5,27 @@
 // setjmp is volatile.
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "image_impl.h"
 
 namespace qimra {
+
+namespace {
+
+// libpng's fatal errors: the message goes to the front end, which prints it
+// with the file name; then back to the reader's setjmp point.
+void png_error_record(png_structp png, png_const_charp msg)
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "libpng error: %s", msg ? msg : "");
+    set_load_detail(buf);
+    png_longjmp(png, 1);
+}
+
+}  // namespace
 
 int check_png(FILE *fp)
 {
@@ -23,7 +38,7 @@ int check_png(FILE *fp)
 
 void *load_png(FILE *fp, int *xsz, int *ysz)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_record, nullptr);
     if (!png) {
         return nullptr;
     }

@@ -115,6 +115,9 @@ void *load_ppm(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
 
+    if (!size_within_limit(width, height)) {
+        return nullptr;  // larger than the caller takes: refused quietly
+    }
     uint32_t *pixels = alloc_pixels(width, height, false);
     if (!pixels) {
         std::fprintf(stderr, "load_ppm: malloc failed\n");

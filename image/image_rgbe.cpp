@@ -219,6 +219,9 @@ unsigned to_byte(float v)
 
 int rgbe_error(int code, const char *msg)
 {
+    if (probing) {
+        return -1;
+    }
     switch (code) {
     case rgbe_read_error:
         std::fprintf(stderr, "RGBE read error: %s\n", std::strerror(errno));
@@ -315,6 +318,9 @@ void *load_rgbe(FILE *fp, int *xsz, int *ysz)
         factor = static_cast<float>(1.0 / double(info.exposure));
     }
 
+    if (!size_within_limit(width, height)) {
+        return nullptr;  // larger than the caller takes: refused quietly
+    }
     uint32_t *pixels = alloc_pixels(width, height, false);
     float *data = pixels ? static_cast<float *>(std::malloc(size_t(width) * size_t(height) * 3 * sizeof(float)))
                          : nullptr;

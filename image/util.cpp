@@ -9,7 +9,8 @@ bool image_size_ok(long long w, long long h)
 {
     // Each factor is at most QIMRA_MAX_PIXELS before multiplying, so the
     // product stays far inside long long.
-    return w > 0 && h > 0 && w <= QIMRA_MAX_PIXELS && h <= QIMRA_MAX_PIXELS && w * h <= QIMRA_MAX_PIXELS;
+    return w > 0 && h > 0 && w <= QIMRA_MAX_PIXELS && h <= QIMRA_MAX_PIXELS && w * h <= QIMRA_MAX_PIXELS &&
+           size_within_limit(w, h);
 }
 
 uint32_t *alloc_pixels(long long w, long long h, bool zero)

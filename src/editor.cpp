@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include <vorn/gl.h>
@@ -15,6 +17,7 @@
 #include <dromble/dromble.h>
 
 #include "static_layer.h"
+#include "confirm.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -26,6 +29,7 @@
 #include "ragdoll.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
+#include "slotfile.h"
 #include "text.h"
 
 namespace {
@@ -54,6 +58,39 @@ bool resume_from_filedlg;
 unsigned int *thumb;
 int thumb_width, thumb_height;
 
+// ---- undo ----
+
+// One step the undo key takes back.
+struct UndoStep {
+	enum Kind { STROKE, CLEAR, MARKERS } kind;
+	// CLEAR: the level file bytes of the level before it was cleared
+	std::vector<unsigned char> level;
+	// MARKERS: both markers before the placement
+	bool start_set, end_set;
+	Vector2 start_pos, end_pos;
+};
+
+// Steps kept: at least this many, and the levels kept for undoing clears
+// together take at most undo_bytes (the oldest steps go first; the newest
+// step is always kept).
+const size_t undo_steps = 100;
+const size_t undo_bytes = 32u << 20;
+
+std::deque<UndoStep> history;
+size_t history_bytes;
+
+// Level content (file bytes, positions of unset markers zeroed) at the last
+// load or save; the level at program start is empty.
+std::vector<unsigned char> clean_content;
+bool clean_known;
+
+// Limits while drawing: totals of the finished strokes when the current
+// stroke began, and of the current stroke (its segments and cells counted as
+// if it were collidable).
+LevelTotals base_totals;
+LevelTotals stroke_totals;
+bool stroke_stopped;
+
 const char *const help_text_lines[] = {
 	"Controls",
 	"----------",
@@ -66,7 +103,8 @@ const char *const help_text_lines[] = {
 	"enter - save and exit",
 	"S - save without exiting",
 	"L - revert to last save",
-	"C - clear level",
+	"C - clear level (press twice)",
+	"U (GP2X: B) - undo",
 	"space - drop a ragdoll",
 	"home/end - set start/goal",
 	nullptr
@@ -78,6 +116,175 @@ Vector2 pointer_to_world(int x, int y)
 	double wx = (double)aspect * (2.0 * x / width - 1.0) + (double)pan;
 	double wy = 1.0 - 2.0 * y / height;
 	return Vector2((float)wx, (float)wy);
+}
+
+void push_undo(UndoStep &&step)
+{
+	history_bytes += step.level.size();
+	history.push_back(std::move(step));
+	while(history.size() > 1 && (history.size() > undo_steps || history_bytes > undo_bytes)) {
+		history_bytes -= history.front().level.size();
+		history.pop_front();
+	}
+}
+
+void forget_history()
+{
+	history.clear();
+	history_bytes = 0;
+}
+
+void undo()
+{
+	if(cur_line) {
+		return;	// finish the stroke first
+	}
+	if(history.empty()) {
+		show_message("nothing to undo", 2000, -1);
+		return;
+	}
+	UndoStep step = std::move(history.back());
+	history.pop_back();
+	history_bytes -= step.level.size();
+	switch(step.kind) {
+	case UndoStep::STROKE:
+		level->remove_last_finished_line();
+		show_message("stroke undone", 2000, -1);
+		break;
+	case UndoStep::CLEAR:
+		level->from_bytes(step.level);
+		show_message("clear undone", 2000, -1);
+		break;
+	case UndoStep::MARKERS:
+		level->set_markers(step.start_set, step.start_pos, step.end_set, step.end_pos);
+		show_message("marker undone", 2000, -1);
+		break;
+	}
+}
+
+UndoStep marker_step()
+{
+	UndoStep step;
+	step.kind = UndoStep::MARKERS;
+	step.start_set = level->is_start_set();
+	step.end_set = level->is_end_set();
+	step.start_pos = level->get_start();
+	step.end_pos = level->get_end();
+	return step;
+}
+
+bool level_empty()
+{
+	return level->get_finished_line_count() == 0 && !level->is_start_set() && !level->is_end_set();
+}
+
+// What a save would write, with the positions of unset markers (which the
+// file keeps but nobody sees) zeroed.
+std::vector<unsigned char> content()
+{
+	std::vector<unsigned char> b;
+	level->to_bytes(&b);
+	if(b.size() >= 28) {
+		size_t t = b.size() - 24;
+		if(!level->is_start_set()) {
+			std::memset(&b[t], 0, 8);
+		}
+		if(!level->is_end_set()) {
+			std::memset(&b[t + 8], 0, 8);
+		}
+	}
+	return b;
+}
+
+void mark_clean()
+{
+	clean_content = content();
+	clean_known = true;
+}
+
+void clear_level()
+{
+	if(!level_empty() && !confirm_again(CONFIRM_CLEAR, 0, "clear the level?\npress again to clear")) {
+		return;
+	}
+	UndoStep step;
+	step.kind = UndoStep::CLEAR;
+	bool had_content = !level_empty();
+	if(had_content) {
+		level->to_bytes(&step.level);
+	}
+	// The stroke being drawn goes with the rest; forget it.
+	cur_line = nullptr;
+	level->reset();
+	if(had_content) {
+		push_undo(std::move(step));
+	}
+	show_message("level cleared", 2000, -1);
+}
+
+// ---- limits while drawing ----
+
+void begin_stroke_limits()
+{
+	base_totals = level->get_totals();
+	stroke_totals = LevelTotals();
+	stroke_stopped = false;
+}
+
+// What is over a limit with the current stroke finished as colid, or null.
+const char *stroke_problem(const LevelTotals &stroke, bool colid)
+{
+	LevelTotals t = base_totals;
+	t.strokes += 1;
+	t.points += stroke.points;
+	t.length += stroke.length;
+	if(colid) {
+		t.segments += stroke.segments;
+		t.cells += stroke.cells;
+	}
+	return t.problem();
+}
+
+void stop_stroke(const char *why)
+{
+	if(!stroke_stopped) {
+		std::string msg = std::string("the stroke stops here:\n") + why;
+		show_message(msg.c_str(), 3000, -1);
+	}
+	stroke_stopped = true;
+}
+
+// Adds pt to the stroke being drawn unless it lies closer than min_dist to
+// its last point or would take the level past a limit of the level file
+// (the stroke then stops growing, with a message).
+void grow_stroke(const Vector2 &pt, float min_dist)
+{
+	int n = cur_line->get_point_count();
+	if(n > 0) {
+		Vector2 d = pt - cur_line->get_point(n - 1);
+		if(d.length_sq() < min_dist * min_dist) {
+			return;
+		}
+	}
+	if(stroke_stopped) {
+		return;
+	}
+	if(!LevelTotals::point_in_range(pt)) {
+		stop_stroke("too far out");
+		return;
+	}
+	LevelTotals t = stroke_totals;
+	if(n > 0) {
+		t.add_step(cur_line->get_point(n - 1), pt, true);
+	} else {
+		t.points++;
+	}
+	if(const char *why = stroke_problem(t, collidable_crayle)) {
+		stop_stroke(why);
+		return;
+	}
+	stroke_totals = t;
+	cur_line->add_point(pt, 0);
 }
 
 void release_thumb()
@@ -135,7 +342,7 @@ void draw_text()
 // the screen (as they would with a font of a large line advance).
 double help_line_step()
 {
-	const double max_step = 0.062;
+	const double max_step = 0.058;
 	double step = (double)get_line_advance() * 1.5;
 	return step < max_step ? step : max_step;
 }
@@ -230,10 +437,20 @@ void idle()
 // join it to a new one).
 void finish_stroke()
 {
-	if(cur_line) {
-		level->fin_line(cur_line, collidable_crayle, cur_col);
-		cur_line = nullptr;
+	if(!cur_line) {
+		return;
 	}
+	bool colid = collidable_crayle;
+	if(colid && stroke_problem(stroke_totals, true)) {
+		// made collidable after it was drawn, and too much so
+		show_message("too many collidable strokes:\nthis one is decoration", 3000, -1);
+		colid = false;
+	}
+	level->fin_line(cur_line, colid, cur_col);
+	cur_line = nullptr;
+	UndoStep step;
+	step.kind = UndoStep::STROKE;
+	push_undo(std::move(step));
 }
 
 // The view stops where what is drawn could still be saved (a level file's
@@ -247,13 +464,22 @@ float clamp_pan(float p)
 void open_dialog(FileDialogMode m)
 {
 	resume_from_filedlg = true;
+	fdlg_set_unsaved_changes(editor_unsaved_changes());
 	fdlg_set_mode(m);
 	switch_state(4);
 }
 
 void keyb(unsigned char key, int, int)
 {
+	if(key != 'c' && key != 'C') {
+		confirm_forget();
+	}
 	switch(key) {
+	case 10:	// GP2X B
+	case 'u':
+	case 'U':
+		undo();
+		break;
 	case 9:
 		collidable_crayle = !collidable_crayle;
 		break;
@@ -281,8 +507,7 @@ void keyb(unsigned char key, int, int)
 	case 'c':
 	case 'C':
 		finish_stroke();
-		level->reset();
-		show_message("level cleared", 2000, -1);
+		clear_level();
 		break;
 	case 'h':
 	case 'H':
@@ -342,29 +567,38 @@ void mouse(int bn, int state, int x, int y)
 				return;
 			}
 			if(!cur_line) {
+				begin_stroke_limits();
+				if(const char *why = stroke_problem(LevelTotals(), false)) {
+					stroke_stopped = false;
+					stop_stroke(why);
+					return;
+				}
 				cur_line = new PolyLine;
 				cur_line->set_color(get_color(cur_col));
 				cur_line->set_width(stroke_width);
 				level->add_line(cur_line);
 			}
-			cur_line->add_point(pt, 0);
+			grow_stroke(pt, 0);
 		} else if(setting_start) {
+			UndoStep step = marker_step();
 			if(level->set_start(pt)) {
+				push_undo(std::move(step));
 				setting_start = false;
 				glutSetCursor(cursor_normal);
 			} else {
 				show_message("invalid placement, try again", 2000, -1);
 			}
 		} else if(setting_end) {
+			UndoStep step = marker_step();
 			if(level->set_end(pt)) {
+				push_undo(std::move(step));
 				setting_end = false;
 				glutSetCursor(cursor_normal);
 			} else {
 				show_message("invalid placement, try again", 2000, -1);
 			}
 		} else if(cur_line) {
-			level->fin_line(cur_line, collidable_crayle, cur_col);
-			cur_line = nullptr;
+			finish_stroke();
 		}
 	} else if(bn == GLUT_MIDDLE_BUTTON) {
 		pan_prev_x = state == GLUT_DOWN ? x : -1;
@@ -374,13 +608,31 @@ void mouse(int bn, int state, int x, int y)
 void motion(int x, int y)
 {
 	if(cur_line) {
-		cur_line->add_point(pointer_to_world(x, y), stroke_min_dist);
+		grow_stroke(pointer_to_world(x, y), stroke_min_dist);
 	}
 	if(pan_prev_x >= 0) {
 		// Half the window in whole pixels (integer division on purpose).
 		pan = clamp_pan(pan + (float)(pan_prev_x - x) / (float)(width / 2));  // NOLINT(bugprone-integer-division)
 		pan_prev_x = x;
 	}
+}
+
+// Saves the level and its thumbnail into the slot file `name`, saying why
+// when that fails.
+void save_level(const char *name)
+{
+	std::vector<unsigned char> bytes;
+	std::string why;
+	if(!level->to_bytes(&bytes)) {
+		const char *problem = level->get_totals().problem();
+		why = problem ? problem : "the level cannot be stored";
+	} else if(save_slot(name, bytes, thumb, thumb_width, thumb_height, &why)) {
+		mark_clean();
+		show_message("level saved", 2000, -1);
+		return;
+	}
+	std::string msg = "failed to save level\n" + why;
+	show_message(msg.c_str(), 3000, -1);
 }
 
 void resume()
@@ -392,21 +644,14 @@ void resume()
 			if(level->load(name)) {
 				// Loading replaced every stroke, the unfinished one too.
 				cur_line = nullptr;
+				forget_history();
+				mark_clean();
 				show_message("level loaded", 2000, -1);
 			} else {
 				show_message("failed to load level", 2000, -1);
 			}
-		} else if(!level->save(name)) {
-			show_message("failed to save level", 2000, -1);
 		} else {
-			show_message("level saved", 2000, -1);
-			if(thumb) {
-				char shot_name[600];
-				snprintf(shot_name, sizeof shot_name, "%s.png", name);
-				if(save_image(shot_name, thumb, thumb_width, thumb_height, 1) == -1) {
-					fprintf(stderr, "failed to save thumbnail\n");
-				}
-			}
+			save_level(name);
 		}
 #ifdef __EMSCRIPTEN__
 		// In the browser levels/ lives in memory until it is copied to the
@@ -465,6 +710,30 @@ bool editor_placing_start()
 bool editor_placing_end()
 {
 	return setting_end;
+}
+
+bool editor_unsaved_changes()
+{
+	if(level_empty()) {
+		return false;	// nothing that could be lost
+	}
+	return !clean_known || content() != clean_content;
+}
+
+size_t editor_undo_steps()
+{
+	return history.size();
+}
+
+size_t editor_undo_bytes()
+{
+	return history_bytes;
+}
+
+void editor_forget_undo()
+{
+	forget_history();
+	mark_clean();
 }
 
 bool editor_init()

@@ -3,6 +3,8 @@
 #ifndef SCRAWLIX_EDITOR_H_
 #define SCRAWLIX_EDITOR_H_
 
+#include <cstddef>
+
 bool editor_init();
 void editor_start();
 void editor_stop();
@@ -21,5 +23,13 @@ bool editor_help_shown();
 bool editor_dims_decorative();
 bool editor_placing_start();
 bool editor_placing_end();
+// The level holds work that neither the last save nor the last load has
+// (an empty level never does).
+bool editor_unsaved_changes();
+// Undo history: steps kept, bytes of the levels kept for undoing clears.
+size_t editor_undo_steps();
+size_t editor_undo_bytes();
+// Empties the undo history and counts the level as saved (tests start clean).
+void editor_forget_undo();
 
 #endif

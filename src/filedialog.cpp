@@ -2,11 +2,16 @@
 // thumbnail in a crayle frame.
 #include "filedialog.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include "confirm.h"
 #include "crayle.h"
 #include "level.h"
 #include "message.h"
@@ -24,8 +29,17 @@ const int num_slots = 8;
 
 struct FileSlot {
 	bool used;
+	// a file is there but it is not a level that loads (or not a regular
+	// file): shown as damaged, and not overwritten without asking
+	bool damaged;
 	unsigned int shot_tex;
 };
+
+// Thumbnails larger than this (the editor writes 256 x 256) are refused
+// before they are decoded.
+const int max_thumb_side = 1024;
+
+bool unsaved_changes;
 
 FileDialogMode mode = FDLG_LOAD;
 FileSlot slot[num_slots];
@@ -36,6 +50,20 @@ int chosen = -1;
 char fname[512];
 
 const GLfixed fx_one = 65536;
+
+// The thumbnail file as a texture, or 0. Images larger than max_thumb_side
+// are refused before decoding.
+unsigned int load_thumbnail(const char *name)
+{
+	int xsz = 0, ysz = 0;
+	void *img = load_image_within(name, max_thumb_side, max_thumb_side, &xsz, &ysz);
+	if(!img) {
+		return 0;
+	}
+	unsigned int tex = texture_from_image(img, xsz, ysz);
+	free_image(img);
+	return tex;
+}
 
 void find_files()
 {
@@ -48,8 +76,14 @@ void find_files()
 		}
 		slot[i].shot_tex = 0;
 
+		slot[i].used = false;
+		slot[i].damaged = false;
+		struct stat st;
+		if(stat(name, &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+			continue;	// no file: an unused slot
+		}
 		if(!tmp.load(name)) {
-			slot[i].used = false;
+			slot[i].damaged = true;
 			continue;
 		}
 		slot[i].used = true;
@@ -57,7 +91,11 @@ void find_files()
 
 		char shot_name[sizeof fname + 5];
 		snprintf(shot_name, sizeof shot_name, "%s.png", name);
-		slot[i].shot_tex = load_texture(shot_name);
+		// a level without a thumbnail is normal: nothing to report
+		if(stat(shot_name, &st) != 0 && errno == ENOENT) {
+			continue;
+		}
+		slot[i].shot_tex = load_thumbnail(shot_name);
 		glGetError();
 	}
 	sel = 0;
@@ -117,6 +155,18 @@ void draw_shot(int idx, float x, float y)
 	glPopAttrib();
 }
 
+// What the dialog is for, at the top of the screen.
+void draw_title()
+{
+	const char *title = mode == FDLG_LOAD ? "load a level" : "save the level";
+	const Color &c = get_color(5);
+	set_text_color(c.x, c.y, c.z, 1);
+	set_text_size(0.75f);
+	set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(title)), 0.05f);
+	print_string(title);
+	set_text_size(1);
+}
+
 void disp()
 {
 	glClear(GL_COLOR_BUFFER_BIT);
@@ -125,6 +175,7 @@ void disp()
 	draw_backdrop(0);
 
 	bind_font(crayle_font);
+	draw_title();
 	float x = 0.32f, y = 0.15f;
 	for(int i = 0; i < num_slots; i++) {
 		if(slot[i].used) {
@@ -138,6 +189,13 @@ void disp()
 		snprintf(label, sizeof label, "level %d", i + 1);
 		set_text_pos(x, y);
 		print_string(label);
+		if(slot[i].damaged) {
+			set_text_color(0.95f, 0.45f, 0.4f, 1);
+			set_text_size(0.6f);
+			set_text_pos(x, (float)((double)y + row_step() * 0.25));
+			print_string("damaged");
+			set_text_size(1);
+		}
 
 		draw_shot(i, x, y);
 
@@ -159,19 +217,43 @@ void idle()
 	redraw_on_change();
 }
 
+// Enter on the selected slot: back to the editor, which loads or saves,
+// unless there is nothing to load or the player has to confirm first.
+void accept()
+{
+	if(mode == FDLG_LOAD) {
+		if(slot[sel].damaged) {
+			show_message("that slot is damaged", 2000, -1);
+			return;
+		}
+		if(!slot[sel].used) {
+			show_message("that's an unused slot", 2000, -1);
+			return;
+		}
+		if(unsaved_changes &&
+				!confirm_again(CONFIRM_LOAD, sel, "the level has unsaved changes:\npress again to load")) {
+			return;
+		}
+	} else if(slot[sel].used || slot[sel].damaged) {
+		const char *q = slot[sel].damaged ? "overwrite the damaged slot?\npress again to save"
+						  : "overwrite that level?\npress again to save";
+		if(!confirm_again(CONFIRM_OVERWRITE, sel, q)) {
+			return;
+		}
+	}
+	chosen = sel;
+	switch_state(2);
+}
+
 void keyb(unsigned char key, int, int)
 {
 	switch(key) {
 	case 10:
 	case 13:
-		if(mode == FDLG_LOAD && !slot[sel].used) {
-			show_message("that's an unused slot", 2000, -1);
-		} else {
-			chosen = sel;
-			switch_state(2);
-		}
+		accept();
 		break;
 	case 27:
+		confirm_forget();
 		sel = -1;
 		switch_state(2);
 		break;
@@ -182,6 +264,7 @@ void keyb(unsigned char key, int, int)
 
 void skeyb(int key, int, int)
 {
+	confirm_forget();
 	if(key == SDLK_UP && sel > 0) {
 		sel--;
 		glutPostRedisplay();
@@ -226,6 +309,16 @@ int fdlg_selected()
 	return sel;
 }
 
+void fdlg_set_unsaved_changes(bool unsaved)
+{
+	unsaved_changes = unsaved;
+}
+
+bool fdlg_slot_damaged(int i)
+{
+	return i >= 0 && i < num_slots && slot[i].damaged;
+}
+
 bool fdlg_slot_used(int i)
 {
 	return i >= 0 && i < num_slots && slot[i].used;
@@ -250,6 +343,7 @@ void fdlg_start()
 	glutKeyboardFunc(keyb);
 	glutSpecialFunc(skeyb);
 	glutIdleFunc(idle);
+	confirm_forget();
 	find_files();
 }
 

@@ -9,6 +9,9 @@ enum FileDialogMode {
 };
 
 void fdlg_set_mode(FileDialogMode fdlg_mode);
+// Whether the editor's level holds unsaved work: loading over it then asks
+// for a second press.
+void fdlg_set_unsaved_changes(bool unsaved);
 FileDialogMode fdlg_get_mode();
 // "levels/level%d.lvl" of the slot chosen last, or null when the dialog was
 // never accepted (or left with Esc). Valid until the next call.
@@ -22,6 +25,8 @@ const char *fdlg_get_chosen_fname();
 // and what the last scan found in slot i.
 int fdlg_selected();
 bool fdlg_slot_used(int i);
+// A file is in slot i but it does not load as a level.
+bool fdlg_slot_damaged(int i);
 unsigned int fdlg_slot_texture(int i);
 
 bool fdlg_init();

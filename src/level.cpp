@@ -1,5 +1,6 @@
 #include "level.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -217,10 +218,35 @@ bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
 	return true;
 }
 
+// Opens fname for reading only if it is a regular file; the open does not
+// block, so a FIFO or a device named like a level cannot hang the game.
+FILE *open_regular(const char *fname)
+{
+	int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if(fd == -1) {
+		return nullptr;
+	}
+	struct stat st;
+	if(fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		close(fd);
+		errno = EINVAL;
+		return nullptr;
+	}
+	int fl = fcntl(fd, F_GETFL);
+	if(fl != -1) {
+		fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+	}
+	FILE *fp = fdopen(fd, "rb");
+	if(!fp) {
+		close(fd);
+	}
+	return fp;
+}
+
 // Reads a whole file of at most LevelLimits::max_file_bytes.
 bool read_file(const char *fname, std::vector<unsigned char> *buf)
 {
-	FILE *fp = std::fopen(fname, "rb");
+	FILE *fp = open_regular(fname);
 	if(!fp) {
 		return false;
 	}
@@ -491,12 +517,22 @@ void Level::draw() const
 
 bool Level::save(const char *fname) const
 {
+	std::vector<unsigned char> buf;
+	if(!to_bytes(&buf)) {
+		return false;
+	}
+	return write_file_atomic(fname, buf);
+}
+
+bool Level::to_bytes(std::vector<unsigned char> *out) const
+{
 	// Only finished strokes have a colour index and a collidable flag; a
 	// stroke still being drawn (always at the end of `lines`) is left out
 	// and stays in the level.
 	size_t count = get_finished_line_count();
 
-	std::vector<unsigned char> buf;
+	std::vector<unsigned char> &buf = *out;
+	buf.clear();
 	put_i32(&buf, (int32_t)count);
 	for(size_t i = 0; i < count; i++) {
 		const PolyLine *line = lines[i];
@@ -518,17 +554,19 @@ bool Level::save(const char *fname) const
 
 	// never write a file that load would refuse
 	LevelImage check;
-	if(buf.size() > (size_t)LevelLimits::max_file_bytes || !parse_level(buf.data(), buf.size(), &check)) {
-		return false;
-	}
-	return write_file_atomic(fname, buf);
+	return buf.size() <= (size_t)LevelLimits::max_file_bytes && parse_level(buf.data(), buf.size(), &check);
 }
 
 bool Level::load(const char *fname)
 {
 	std::vector<unsigned char> buf;
+	return read_file(fname, &buf) && from_bytes(buf);
+}
+
+bool Level::from_bytes(const std::vector<unsigned char> &buf)
+{
 	LevelImage img;
-	if(!read_file(fname, &buf) || !parse_level(buf.data(), buf.size(), &img)) {
+	if(buf.size() > (size_t)LevelLimits::max_file_bytes || !parse_level(buf.data(), buf.size(), &img)) {
 		return false;
 	}
 
@@ -548,6 +586,99 @@ bool Level::load(const char *fname)
 	start_pos = img.start_pos;
 	end_pos = img.end_pos;
 	return true;
+}
+
+void Level::set_markers(bool s_set, const Vector2 &s_pos, bool e_set, const Vector2 &e_pos)
+{
+	start_set = s_set;
+	start_pos = s_pos;
+	end_set = e_set;
+	end_pos = e_pos;
+}
+
+bool Level::remove_last_finished_line()
+{
+	size_t n = (size_t)get_finished_line_count();
+	if(n == 0 || n != lines.size()) {
+		return false;	// nothing finished, or a stroke is still being drawn
+	}
+	PolyLine *line = lines.back();
+	if(line_colid.back() && line->get_point_count() > 1) {
+		// its segments are the last ones made
+		size_t nseg = (size_t)line->get_point_count() - 1;
+		for(size_t i = 0; i < nseg && !segm.empty(); i++) {
+			Segment *seg = segm.back();
+			if(SimSpace *sp = seg->get_space()) {
+				sp->remove_static_shape(seg);
+			}
+			delete seg;
+			segm.pop_back();
+		}
+	}
+	delete line;
+	lines.pop_back();
+	line_colid.pop_back();
+	line_color.pop_back();
+	return true;
+}
+
+LevelTotals Level::get_totals() const
+{
+	LevelTotals t;
+	size_t n = (size_t)get_finished_line_count();
+	for(size_t i = 0; i < n; i++) {
+		const PolyLine *line = lines[i];
+		t.strokes++;
+		int count = line->get_point_count();
+		for(int j = 0; j < count; j++) {
+			if(j > 0) {
+				t.add_step(line->get_point(j - 1), line->get_point(j), line_colid[i]);
+			} else {
+				t.points++;
+			}
+		}
+	}
+	return t;
+}
+
+void LevelTotals::add_step(const Vector2 &a, const Vector2 &b, bool colid)
+{
+	points++;
+	double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+	length += std::sqrt(dx * dx + dy * dy);
+	if(colid) {
+		segments++;
+		if(point_ok(a) && point_ok(b)) {
+			cells += segment_cells(a, b, Level::line_width * 0.5);
+		} else {
+			cells = LevelLimits::max_hash_cells * 2;
+		}
+	}
+}
+
+const char *LevelTotals::problem() const
+{
+	if(strokes > (size_t)LevelLimits::max_strokes) {
+		return "too many strokes";
+	}
+	if(points > (size_t)LevelLimits::max_points) {
+		return "too many points";
+	}
+	if(segments > (size_t)LevelLimits::max_segments) {
+		return "too many collidable segments";
+	}
+	if(length > LevelLimits::max_total_length) {
+		return "the strokes are too long in all";
+	}
+	if(cells > LevelLimits::max_hash_cells) {
+		return "the collidable strokes cover too much";
+	}
+	return nullptr;
+}
+
+bool LevelTotals::point_in_range(const Vector2 &p)
+{
+	return point_ok(p);
 }
 
 int Level::get_line_count() const

@@ -51,6 +51,23 @@ struct LevelLimits {
 	static constexpr double max_hash_cells = 16777216.0;
 };
 
+// Running totals of what LevelLimits bounds, for the finished strokes of a
+// level and a stroke being drawn.
+struct LevelTotals {
+	size_t strokes = 0;
+	size_t points = 0;
+	size_t segments = 0;	// of collidable strokes
+	double length = 0.0;	// of all strokes
+	double cells = 0.0;	// hash cells of the collidable segments
+
+	// One more point b after a in a stroke.
+	void add_step(const Vector2 &a, const Vector2 &b, bool colid);
+	// What is over its limit (a short phrase), or null when all are within.
+	const char *problem() const;
+	// A coordinate pair within +-LevelLimits::max_coord (and not NaN).
+	static bool point_in_range(const Vector2 &p);
+};
+
 class Level {
 public:
 	// Width of loaded strokes.
@@ -96,6 +113,20 @@ public:
 	// values outside LevelLimits) false is returned and the level is
 	// unchanged.
 	bool load(const char *fname);
+
+	// The level file's bytes (what save writes); false, for a level that
+	// load would refuse.
+	bool to_bytes(std::vector<unsigned char> *buf) const;
+	// Replaces the content with that of level file bytes, as load does.
+	bool from_bytes(const std::vector<unsigned char> &buf);
+
+	// Sets both markers as given (for undoing a placement).
+	void set_markers(bool s_set, const Vector2 &s_pos, bool e_set, const Vector2 &e_pos);
+	// Removes the last stroke, with its segments, if it is finished and no
+	// stroke is being drawn; false otherwise.
+	bool remove_last_finished_line();
+	// Totals of the finished strokes.
+	LevelTotals get_totals() const;
 
 	// Inspection, for the screens and tests.
 	int get_line_count() const;

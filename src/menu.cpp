@@ -7,6 +7,9 @@
 
 #include <vorn/gl.h>
 
+#include "confirm.h"
+#include "editor.h"
+#include "message.h"
 #include "palette.h"
 #include "parts.h"
 #include "redraw.h"
@@ -45,6 +48,10 @@ void disp()
 		set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(menu[i].name)), menu[i].y);
 		print_string(menu[i].name);
 	}
+	// The menu shows no other screen's messages, only its own question.
+	if(confirm_pending(CONFIRM_QUIT)) {
+		draw_msg();
+	}
 	glutSwapBuffers();
 }
 
@@ -53,12 +60,24 @@ void idle()
 	redraw_on_change();
 }
 
+// Leaves the program, after a second press when the editor's level holds
+// unsaved work.
+void quit()
+{
+	if(editor_unsaved_changes() &&
+			!confirm_again(CONFIRM_QUIT, 0, "the level has unsaved changes:\npress again to quit")) {
+		return;
+	}
+	exit(0);
+}
+
 void keyb(unsigned char key, int, int)
 {
 	switch(key) {
 	case 27:
 	case 'q':
-		exit(0);
+		quit();
+		break;
 	case 10:
 	case 13:
 	case ' ':
@@ -73,7 +92,7 @@ void keyb(unsigned char key, int, int)
 			switch_state(1);
 			break;
 		default:
-			exit(0);
+			quit();
 		}
 		break;
 	default:
@@ -83,6 +102,7 @@ void keyb(unsigned char key, int, int)
 
 void skeyb(int key, int, int)
 {
+	confirm_forget();
 	if(key == SDLK_UP && sel > 0) {
 		sel--;
 		glutPostRedisplay();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -70,13 +71,24 @@ void draw_msg_at(unsigned int now)
     if (!message_time(now, &t)) return;
     const float alpha = calc_alpha(t);
 
-    const float w = get_text_width(msgtext) * 1.5f;
-    const float x = static_cast<float>(0.5 - 0.5 * static_cast<double>(w));
-    set_text_pos(x, 0.5f);
-    set_text_color(msg_color.x, msg_color.y, msg_color.z, alpha);
-    set_text_size(1.5f);
-    print_string(msgtext);
-    set_text_size(1.0f);
+    // A message of several lines ('\n' between them): each line centred,
+    // the first one where a one-line message stands.
+    float y = 0.5f;
+    const char *line = msgtext;
+    for (;;) {
+        const char *nl = std::strchr(line, '\n');
+        std::string part = nl ? std::string(line, nl) : std::string(line);
+        const float w = get_text_width(part.c_str()) * 1.5f;
+        const float x = static_cast<float>(0.5 - 0.5 * static_cast<double>(w));
+        set_text_pos(x, y);
+        set_text_color(msg_color.x, msg_color.y, msg_color.z, alpha);
+        set_text_size(1.5f);
+        print_string(part.c_str());
+        set_text_size(1.0f);
+        if (!nl) break;
+        line = nl + 1;
+        y = static_cast<float>(static_cast<double>(y) + static_cast<double>(get_line_advance()) * 1.5);
+    }
 }
 
 void draw_msg() { draw_msg_at(static_cast<unsigned int>(glutGet(GLUT_ELAPSED_TIME))); }

@@ -111,6 +111,20 @@ const glyph &glyph_for(const font *f, unsigned char c)
     return f->glyphs[(c >= 32 && c <= 126) ? c : 32];
 }
 
+// Every printable ASCII character loads and renders, and some of them have
+// ink in 8-bit grey (the only kind the atlas takes): a truncated file fails
+// here although FreeType opened it, and so does a font of 1-bit bitmaps.
+bool font_usable(FT_Face face)
+{
+    bool ink = false;
+    for (FT_ULong c = 32; c <= 126; ++c) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) return false;
+        const FT_Bitmap &bm = face->glyph->bitmap;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.rows > 0 && bm.width > 0) ink = true;
+    }
+    return ink;
+}
+
 fixed to_fixed(float v) { return fixed_from_float(v); }
 
 void begin_drawing()
@@ -199,7 +213,13 @@ unsigned int create_font(const char *fname, int font_size)
         std::fprintf(stderr, "failed to load font: %s\n", fname ? fname : "(null)");
         return 0;
     }
-    FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font_size < 0 ? 0 : font_size), 0);
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font_size < 0 ? 0 : font_size), 0) != 0 ||
+        !font_usable(face)) {
+        // A cut-off or unsupported font file: as good as a missing one.
+        std::fprintf(stderr, "failed to load font: %s\n", fname);
+        FT_Done_Face(face);
+        return 0;
+    }
 
     font *fnt = new (std::nothrow) font();
     uint32_t *atlas = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(ATLAS_W) * ATLAS_H, sizeof(uint32_t)));

@@ -5,5 +5,8 @@
 // Loads an image file into a new texture; its name, or 0 on failure (no
 // texture is left behind then).
 unsigned int load_texture(const char *fname);
+// The same for pixels already loaded (0xAARRGGBB words, xsz x ysz); the
+// pixels stay the caller's.
+unsigned int texture_from_image(const void *img, int xsz, int ysz);
 
 #endif

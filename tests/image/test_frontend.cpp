@@ -1,8 +1,12 @@
 // Front end: format table, probing on load, format choice on save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "image_impl.h"
 #include "image_test_util.h"
@@ -43,35 +47,25 @@ TEST(ImageFrontEnd, MissingFileIsReportedAndGivesNull)
     EXPECT_EQ(r.err, "Image loading error: could not open file qimra_no_such_dir/none.png\n");
 }
 
-TEST(ImageFrontEnd, UnknownContentGivesNullAndOnlyTheRgbeProbeMessage)
+// Content no probe accepts: the probes say nothing (the RGBE probe used to
+// print its parse error, with a stale errno); the front end names the file.
+TEST(ImageFrontEnd, UnknownContentGivesNullAndOneLineNamingTheFile)
 {
-    struct Case {
-        const char *name;
-        std::string data;
-        std::string err;
+    const char *const cases[][2] = {
+        {"text", "hello\nworld\n"},
+        {"blank_line", "x\n\nmore\n"},
+        {"p3", "P3\n\n1 1\n255\n1 2 3\n"},
+        {"empty", ""},
     };
-    const Case cases[] = {
-        // the RGBE probe starts one byte in and finds no FORMAT line before
-        // the end of the file
-        {"text", "hello\nworld\n", "RGBE read error: "},
-        {"blank_line", "x\n\nmore\n", "RGBE bad file format: no FORMAT specifier found\n"},
-        // a "P3" file: the PPM probe read two bytes, the header parser then
-        // sees the rest of the first line and the empty second one
-        {"p3", "P3\n\n1 1\n255\n1 2 3\n", "RGBE bad file format: no FORMAT specifier found\n"},
-    };
-    for (const Case &c : cases) {
-        Loaded r = load_bytes(std::string("unknown_") + c.name, c.data);
-        EXPECT_FALSE(r) << c.name;
-        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": one line only: " << r.err;
+    for (const auto &c : cases) {
+        const std::string name = std::string("unknown_") + c[0];
+        Loaded r = load_bytes(name, c[1]);
+        EXPECT_FALSE(r) << c[0];
+        EXPECT_EQ(r.err.rfind("Image loading error: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(name + " is not an image of a known format\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("RGBE"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c[0] << ": one line only: " << r.err;
     }
-}
-
-TEST(ImageFrontEnd, EmptyFileIsNotAnImage)
-{
-    Loaded r = load_bytes("empty.bin", std::string());
-    EXPECT_FALSE(r);
-    EXPECT_EQ(r.err.rfind("RGBE read error: ", 0), 0u) << r.err;
 }
 
 TEST(ImageFrontEnd, FilesShorterThanAProbeReadAreNotAcceptedByIt)
@@ -220,5 +214,60 @@ TEST(ImageFrontEnd, WriterFailuresAreReportedAsMinusOne)
     const std::vector<uint32_t> one = test_picture(1, 1);
     for (unsigned fmt : {1u, 3u, 4u}) {
         EXPECT_EQ(save("/dev/full", one, 1, 1, fmt).result, -1) << fmt;
+    }
+}
+
+// A FIFO or a device named like an image is refused at once: opening a FIFO
+// for reading used to wait for a writer for ever.
+TEST(ImageFrontEnd, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = scratch("fifo.png");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const char *const names[] = {fifo.c_str(), "/dev/zero", "/dev/null"};
+    for (const char *name : names) {
+        // a hang would end the test by the alarm
+        alarm(20);
+        Loaded r = load(name);
+        alarm(0);
+        EXPECT_FALSE(r) << name;
+        EXPECT_EQ(r.err, std::string("Image loading error: ") + name + " is not a regular file\n");
+    }
+    std::remove(fifo.c_str());
+}
+
+// load_image_within refuses a larger image after its header, without a
+// message and before allocating its pixels; images within the limit load.
+TEST(ImageFrontEnd, SizeLimitRefusesLargerImagesBeforeDecoding)
+{
+    struct Case {
+        int w, h;
+        unsigned int fmt;
+        bool ok;
+    };
+    const Case cases[] = {
+        {1024, 1024, QIMRA_FMT_PNG, true}, {1025, 4, QIMRA_FMT_PNG, false}, {4, 1025, QIMRA_FMT_PNG, false},
+        {2048, 2048, QIMRA_FMT_PNG, false}, {1100, 2, QIMRA_FMT_TGA, false}, {1100, 2, QIMRA_FMT_PPM, false},
+        {256, 256, QIMRA_FMT_TGA, true},
+    };
+    for (const Case &c : cases) {
+        const std::string name = scratch("limit_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" +
+                                         std::to_string(c.fmt));
+        std::vector<uint32_t> px(size_t(c.w) * size_t(c.h), 0xff204060u);
+        ASSERT_EQ(save_image(name.c_str(), px.data(), c.w, c.h, c.fmt), 0);
+        int w = 0, h = 0;
+        testing::internal::CaptureStderr();
+        void *p = load_image_within(name.c_str(), 1024, 1024, &w, &h);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p != nullptr, c.ok) << c.w << "x" << c.h;
+        EXPECT_EQ(err, "") << c.w << "x" << c.h;
+        if (p) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        }
+        free_image(p);
+        // the limit holds for that call only
+        Loaded r = load(name);
+        EXPECT_TRUE(r) << c.w << "x" << c.h;
     }
 }

@@ -344,7 +344,7 @@ TEST(ImageInterop, JpegFilesFromOtherToolsLoadLikePilDecodesThem)
     EXPECT_EQ(p.w, kW) << "PIL reads the Exif-only file";
     Loaded r = load(exif);
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.err.rfind("RGBE ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(exif + " is a JPEG file without a JFIF header"), std::string::npos) << r.err;
 }
 
 TEST(ImageInterop, TgaFilesFromPilLoadInBothRowOrders)
@@ -384,7 +384,7 @@ TEST(ImageInterop, TgaFilesFromPilLoadInBothRowOrders)
     ASSERT_EQ(run(std::string(kConvert) + " " + src + " TGA:" + im), 0);
     Loaded r = load(im);
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.err.rfind("RGBE ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(im + " is not an image of a known format"), std::string::npos) << r.err;
 }
 
 TEST(ImageInterop, PpmWithCommentFromImageMagickLoads)

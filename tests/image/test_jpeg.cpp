@@ -146,7 +146,7 @@ TEST(ImageJpeg, ExifOnlyFileIsNotRecognised)
     EXPECT_EQ(qimra::check_jpeg(m.fp), 0);
     Loaded r = load(path);
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.err.rfind("RGBE ", 0), 0u) << r.err;  // the last probe's message only
+    EXPECT_NE(r.err.find(path + " is a JPEG file without a JFIF header"), std::string::npos) << r.err;
 }
 
 TEST(ImageJpeg, CorruptStreamsGiveNullWithTheLibraryMessageAndTheProcessGoesOn)
@@ -183,10 +183,16 @@ TEST(ImageJpeg, CorruptStreamsGiveNullWithTheLibraryMessageAndTheProcessGoesOn)
         {"four_components", four_components, ""},
     };
     for (const Case &c : cases) {
-        Loaded r = load_bytes(std::string("jpeg_") + c.name + ".jpg", c.data);
+        const std::string name = std::string("jpeg_") + c.name + ".jpg";
+        Loaded r = load_bytes(name, c.data);
         EXPECT_FALSE(r) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_FALSE(r.err.empty()) << c.name;
+        // one line that names the file and the format that failed, and no
+        // other codec's complaint
+        EXPECT_EQ(r.err.rfind("Image loading error: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(name + " as JPEG: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.find("RGBE"), std::string::npos) << r.err;
     }
 }
 

@@ -33,7 +33,16 @@ constexpr long long QIMRA_MAX_PIXELS = 1LL << 24;
 
 // Loads the image in file `fname`, whatever its format (found by probing the
 // content). Returns a new pixel buffer and sets *xsz, *ysz, or returns null.
+// Only regular files are read (a FIFO or a device is refused without being
+// waited on). A failure is reported on standard error with the file name:
+// the file cannot be opened, is of no known format, or the codec that
+// recognised it names what it found wrong.
 void *load_image(const char *fname, int *xsz, int *ysz);
+
+// The same for images of at most max_w x max_h pixels: larger ones are
+// refused (null, no message) once their header is read, before any pixel is
+// decoded or allocated.
+void *load_image_within(const char *fname, int max_w, int max_h, int *xsz, int *ysz);
 
 // The same on a stream opened for binary reading and positioned at its start
 // (for example a memory stream); the stream is left open.

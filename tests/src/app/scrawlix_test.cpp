@@ -161,7 +161,9 @@ RunResult run_program(const std::string &dir, const char *driver)
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return {-1, "getcwd failed"};
     const std::string err_file = std::string(cwd) + "/" + dir + ".stderr";
-    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy " +
+    // A start-up that should fail but goes on into the main loop would run
+    // for ever: timeout ends it (status 124).
+    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy timeout 60 " +
                             SCRAWLIX_EMULATOR_SHELL "'" SCRAWLIX_EXE "' </dev/null >/dev/null 2>'" + err_file + "'";
     const int rc = std::system(cmd.c_str());
     RunResult r{-1, {}};
@@ -180,8 +182,10 @@ bool copy_file(const std::string &from, const std::string &to)
 }
 
 // A scratch project folder with data/ holding the three start-up files,
-// except that `missing` is left out and `broken` is replaced by junk.
-std::string scratch_folder(const std::string &name, const std::string &missing, const std::string &broken)
+// except that `missing` is left out, `broken` is replaced by junk and `cut`
+// keeps only the first third of its bytes.
+std::string scratch_folder(const std::string &name, const std::string &missing, const std::string &broken,
+                           const std::string &cut = "")
 {
     const std::string dir = "startup_" + name;
     std::system(("rm -rf '" + dir + "'").c_str());
@@ -193,6 +197,11 @@ std::string scratch_folder(const std::string &name, const std::string &missing, 
         const std::string to = dir + "/data/" + f;
         if (broken == f) {
             std::ofstream(to) << "not what the name says";
+        } else if (cut == f) {
+            std::ifstream in(source_dir + "/data/" + f, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_GT(bytes.size(), 3000u);
+            std::ofstream(to, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
         } else {
             EXPECT_TRUE(copy_file(source_dir + "/data/" + f, to)) << f;
         }
@@ -205,6 +214,7 @@ struct StartupCase {
     const char *missing;
     const char *broken;
     const char *message; // expected on standard error (a substring)
+    const char *cut = ""; // a file cut short
 };
 
 void PrintTo(const StartupCase &c, std::ostream *os) { *os << c.name; }
@@ -214,7 +224,7 @@ class Startup : public ::testing::TestWithParam<StartupCase> {};
 TEST_P(Startup, FailingLoadEndsWithStatusOne)
 {
     const StartupCase &c = GetParam();
-    const std::string dir = scratch_folder(c.name, c.missing, c.broken);
+    const std::string dir = scratch_folder(c.name, c.missing, c.broken, c.cut);
     const RunResult r = run_program(dir, "dummy");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -227,6 +237,9 @@ const StartupCase startup_cases[] = {
     {"broken_texture", "", "blackboard_pow2.jpg", ""},
     {"broken_backdrop", "", "blackboard.jpg", ""},
     {"broken_font", "", "crayle.ttf", "failed to load font: data/crayle.ttf"},
+    // FreeType opens a cut-off font; without a check the game ran without
+    // any text and said nothing
+    {"truncated_font", "", "", "failed to load font: data/crayle.ttf", "crayle.ttf"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStartupFile, Startup, ::testing::ValuesIn(startup_cases),

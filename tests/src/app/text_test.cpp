@@ -240,9 +240,8 @@ TEST_F(TextTest, MissingFontFileFails)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "failed to load font: " + not_font + "\n");
 }
 
-// A bitmap font renders one-bit glyphs, which the atlas does not take: each
-// such glyph is reported and left invisible, with its metrics kept.
-TEST(TextFonts, OneBitGlyphsAreReportedAndKeepTheirMetrics)
+// A bitmap font renders one-bit glyphs, which the atlas does not take.
+TEST(TextFonts, OneBitFontsAreRefusedAsUnsupported)
 {
     use_frame_buffer(320, 240);
     const char *bdf =
@@ -265,18 +264,13 @@ TEST(TextFonts, OneBitGlyphsAreReportedAndKeepTheirMetrics)
         std::ofstream out("one_bit.bdf");
         out << bdf;
     }
+    // Its glyphs cannot go into the grey atlas: no text would show, so the
+    // font is refused like a missing one.
     testing::internal::CaptureStderr();
     const unsigned int id = create_font("one_bit.bdf", 8);
     const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_NE(id, 0u) << err;
-    EXPECT_NE(err.find("blit_font_glyph: unsupported pixel mode: 1\n"), std::string::npos) << err;
-
-    EXPECT_FLOAT_EQ(get_text_width("A"), 8.0f / 320.0f / 3.0f);
-    set_text_color(1, 1, 1, 1);
-    set_text_pos(0.2f, 0.5f);
-    EXPECT_GT(print_string("AAAA"), 0.0f);
-    for (uint16_t p : frame(320, 240)) ASSERT_EQ(p, 0);
-    delete_font(id);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(err, "failed to load font: one_bit.bdf\n");
 }
 
 TEST(TextFonts, IdsRunDownFrom127AndThe128thFails)

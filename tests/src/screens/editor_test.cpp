@@ -220,6 +220,10 @@ TEST_F(EditorTest, ClearRemovesEverythingAlsoWhileAStrokeIsBeingDrawn)
 	ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
 	pass();
 	move_to(80, 100);
+	// the first press only asks
+	key('c');
+	EXPECT_EQ(message(), "clear the level?\npress again to clear");
+	EXPECT_EQ(level()->get_finished_line_count(), 1);
 	key('c');
 	EXPECT_EQ(message(), "level cleared");
 	EXPECT_EQ(level()->get_line_count(), 0);
@@ -230,8 +234,10 @@ TEST_F(EditorTest, ClearRemovesEverythingAlsoWhileAStrokeIsBeingDrawn)
 	ASSERT_TRUE(sdlglut_test_push_mouse_button(1, false));
 	pass();
 	EXPECT_EQ(level()->get_line_count(), 0);
-	// GP2X L: right button and "c".
+	// GP2X L: right button and "c", twice.
 	drag(line_points(40, 280, 150, 20));
+	joy(10);
+	EXPECT_EQ(level()->get_line_count(), 1);
 	joy(10);
 	EXPECT_EQ(level()->get_line_count(), 0);
 }
@@ -484,17 +490,18 @@ TEST_F(EditorSaveTest, FailedSaveAndLoadLeaveTheLevelAlone)
 	std::vector<unsigned char> b = read_file("levels/level0.lvl");
 	b.resize(b.size() - 6);
 	ASSERT_TRUE(write_file("levels/level0.lvl", b));
-	// It is not offered: the dialog refuses the slot.
+	// It is not offered: the dialog refuses the slot, which it calls damaged.
 	key('l');
 	key(SDLK_RETURN);
 	EXPECT_EQ(parts_test_current(), 4);
-	EXPECT_EQ(message(), "that's an unused slot");
+	EXPECT_EQ(message(), "that slot is damaged");
 	key(SDLK_ESCAPE);
 	EXPECT_EQ(level()->get_line_count(), 1);
 	// Without a levels/ folder saving fails and says so.
 	std::filesystem::rename("levels", "levels.away");
 	save_to_slot(1);
-	EXPECT_EQ(message(), "failed to save level");
+	// the message says why
+	EXPECT_EQ(message(), "failed to save level\nthere is no levels folder");
 	std::filesystem::rename("levels.away", "levels");
 	EXPECT_FALSE(file_exists("levels/level1.lvl"));
 	EXPECT_EQ(level()->get_line_count(), 1);

@@ -164,9 +164,9 @@ TEST_F(FileDialogTest, ThumbnailTexturesAreReplacedAtEveryOpening)
 	key(SDLK_ESCAPE);
 }
 
-// Level files that are not levels: each slot shows unused, the dialog keeps
-// drawing, and playing the slot only says the level failed to load.
-TEST_F(FileDialogTest, CorruptLevelFilesShowAsUnused)
+// Level files that are not levels: each slot shows damaged (not unused, as
+// it used to), the dialog keeps drawing, and saving over one asks first.
+TEST_F(FileDialogTest, CorruptLevelFilesShowAsDamaged)
 {
 	auto with = [](void (*f)(LevelBytes &)) {
 		LevelBytes lb;
@@ -214,18 +214,25 @@ TEST_F(FileDialogTest, CorruptLevelFilesShowAsUnused)
 	open(FDLG_LOAD);
 	for(int i = 0; i < 8; i++) {
 		EXPECT_FALSE(fdlg_slot_used(i)) << i;
+		EXPECT_TRUE(fdlg_slot_damaged(i)) << i;
 		EXPECT_EQ(fdlg_slot_texture(i), 0u) << i;
 	}
 	run_for(100);
 	for(int i = 0; i < 8; i++) {
 		key(SDLK_RETURN);
-		EXPECT_EQ(message(), "that's an unused slot");
+		EXPECT_EQ(message(), "that slot is damaged");
+		EXPECT_EQ(parts_test_current(), 4);
 		key(SDLK_DOWN);
 	}
 	key(SDLK_ESCAPE);
-	// Saving over a corrupt slot replaces it with a good level.
+	// Saving over a damaged slot asks first, then replaces it with a good
+	// level.
 	open(FDLG_SAVE);
 	key(SDLK_DOWN);
+	key(SDLK_RETURN);
+	EXPECT_EQ(parts_test_current(), 4);
+	EXPECT_EQ(message(), "overwrite the damaged slot?\npress again to save");
+	EXPECT_EQ(read_file("levels/level1.lvl"), files[1]);
 	key(SDLK_RETURN);
 	EXPECT_EQ(message(), "level saved");
 	open(FDLG_LOAD);

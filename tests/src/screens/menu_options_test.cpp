@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "editor.h"
 #include "menu.h"
 #include "options.h"
 #include "parts.h"
@@ -111,6 +112,8 @@ using MenuExitTest = MenuTest;
 
 TEST_F(MenuExitTest, EscQAndExitEntryEndTheProgramWithStatusZero)
 {
+	// nothing unsaved in the editor: no question
+	editor_forget_undo();
 	EXPECT_EXIT(key(SDLK_ESCAPE), testing::ExitedWithCode(0), "");
 	EXPECT_EXIT(key('q'), testing::ExitedWithCode(0), "");
 	EXPECT_EXIT(joy(14), testing::ExitedWithCode(0), "");	// GP2X X: Esc

@@ -240,7 +240,10 @@ void ScreensTest::enter_clean_editor()
 	if(editor_placing_start() || editor_placing_end()) {
 		key(SDLK_ESCAPE);
 	}
+	// clearing asks for a second press when there is something to clear
 	key('c');
+	key('c');
+	editor_forget_undo();
 	key('2');
 	if(!editor_collidable()) {
 		key(SDLK_TAB);
@@ -263,6 +266,9 @@ void ScreensTest::save_to_slot(int slot)
 		key(SDLK_DOWN);
 	}
 	key(SDLK_RETURN);
+	if(parts_test_current() == 4) {
+		key(SDLK_RETURN);	// a used slot: the second press overwrites it
+	}
 	ASSERT_EQ(parts_test_current(), 2);
 }
 
