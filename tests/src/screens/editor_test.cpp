@@ -220,10 +220,10 @@ TEST_F(EditorTest, ClearRemovesEverythingAlsoWhileAStrokeIsBeingDrawn)
 	ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
 	pass();
 	move_to(80, 100);
-	// the first press only asks
+	// the first press finishes the stroke in progress and only asks
 	key('c');
 	EXPECT_EQ(message(), "clear the level?\npress again to clear");
-	EXPECT_EQ(level()->get_finished_line_count(), 1);
+	EXPECT_EQ(level()->get_finished_line_count(), 2);
 	key('c');
 	EXPECT_EQ(message(), "level cleared");
 	EXPECT_EQ(level()->get_line_count(), 0);
@@ -547,7 +547,7 @@ TEST_F(EditorTest, AStrokeInProgressIsFinishedBeforeEveryAction)
 		{"save", [] { save_to_slot(0); }, 2},
 		{"load, dialog left with Esc", [] { key('l'); key(SDLK_ESCAPE); }, 2},
 		{"leave for the menu and come back", [] { key(SDLK_ESCAPE); switch_state(2); pass(); }, 2},
-		{"clear", [] { key('c'); }, 1},
+		{"clear", [] { key('c'); key('c'); }, 1},
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -617,6 +617,7 @@ TEST_F(EditorTest, PreviewWithoutAStartMarkerStandsAboveTheOrigin)
 	click(250, 60);
 	ASSERT_TRUE(level()->is_start_set());
 	key('c');
+	key('c');	// the second press clears
 	key(SDLK_SPACE);
 	EXPECT_EQ(rag->get_position(), Vector2(0, 1));
 }

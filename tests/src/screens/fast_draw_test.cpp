@@ -172,7 +172,8 @@ protected:
 		key('h');
 		run_for(100);
 		key('h');
-		// Clearing the level.
+		// Clearing the level (the second press clears).
+		key('c');
 		key('c');
 		run_for(100);
 		switch_state(0);

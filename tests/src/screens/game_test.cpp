@@ -510,6 +510,7 @@ TEST_F(GameTest, ClearedMarkersAreGoneInTheGame)
 	click(160, 100);
 	ASSERT_TRUE(editor_level()->is_end_set());
 	key('c');
+	key('c');	// the second press clears
 	drag(pts);
 	save_to_slot(1);
 	key(SDLK_ESCAPE);
