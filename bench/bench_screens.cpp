@@ -39,6 +39,7 @@
 #include "parts.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
+#include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
 #include "text.h"
@@ -140,6 +141,7 @@ bool start_up()
 		return false;
 	}
 	rag = new Ragdoll();
+	use_parts(screen_parts());
 	if(!init_parts()) {
 		return false;
 	}

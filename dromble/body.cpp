@@ -16,8 +16,8 @@ struct BodyAccess {
 	{
 		const Body *b = static_cast<const Body *>(cpBodyGetUserData(cb));
 		if (b != nullptr) {
-			cb->f = cpv(b->force_x, b->force_y);
-			cb->t = b->torque;
+			body_put_force(cb, cpv(b->force_x, b->force_y));
+			body_put_torque(cb, b->torque);
 		}
 		cpBodyUpdateVelocity(cb, gravity, damping, dt);
 	}
@@ -84,10 +84,10 @@ Body::~Body()
 					c->bodies[i] = nullptr;
 			}
 		}
-		if (cc->a == cpbody)
-			cc->a = nullptr;
-		if (cc->b == cpbody)
-			cc->b = nullptr;
+		if (cpConstraintGetBodyA(cc) == cpbody)
+			constraint_put_body_a(cc, nullptr);
+		if (cpConstraintGetBodyB(cc) == cpbody)
+			constraint_put_body_b(cc, nullptr);
 	}
 	cpBodyFree(cpbody);
 }

@@ -77,10 +77,10 @@ void Constraint::set_bodies(Body *b1, Body *b2)
 	}
 	bodies[0] = b1;
 	bodies[1] = b2;
-	cpcon->a = library_body(b1);
-	cpcon->b = library_body(b2);
+	constraint_put_body_a(cpcon, library_body(b1));
+	constraint_put_body_b(cpcon, library_body(b2));
 	cpSpace *home = owner != nullptr ? owner->chipmunk_space() : sp;
-	if (home != nullptr && cpcon->a != nullptr && cpcon->b != nullptr && !cpSpaceIsLocked(home))
+	if (home != nullptr && cpConstraintGetBodyA(cpcon) != nullptr && cpConstraintGetBodyB(cpcon) != nullptr && !cpSpaceIsLocked(home))
 		cpSpaceAddConstraint(home, cpcon);
 }
 

@@ -5,10 +5,19 @@
 #include <cmath>
 
 #include <chipmunk/chipmunk.h>
-#include <chipmunk/chipmunk_structs.h>
 #include <chipmunk/chipmunk_unsafe.h>
 
 #include <math/vector.h>
+
+// Writes to fields of Chipmunk's private structures, for values Chipmunk 7
+// has no setter for (defined in chipmunk_private.cpp, which checks the library
+// version at compile time). Nothing else touches those structures.
+// The body's force and torque, without waking it (safe inside a step).
+void body_put_force(cpBody *body, cpVect force);
+void body_put_torque(cpBody *body, cpFloat torque);
+// A constraint's bodies; only while the constraint is in no space.
+void constraint_put_body_a(cpConstraint *constraint, cpBody *body);
+void constraint_put_body_b(cpConstraint *constraint, cpBody *body);
 
 // Marks the library as initialised (Chipmunk 7 needs no global set-up call).
 void dromble_init();

@@ -255,7 +255,7 @@ bool SimSpace::add_constraint(Constraint *constr)
 	if (constr == nullptr || constr->owner == this || cpSpaceIsLocked(space))
 		return false;
 	cpConstraint *cc = constr->cpcon;
-	if (cc == nullptr || cc->a == nullptr || cc->b == nullptr)
+	if (cc == nullptr || cpConstraintGetBodyA(cc) == nullptr || cpConstraintGetBodyB(cc) == nullptr)
 		return false;
 	release_constraint(constr);
 	if (cpConstraintGetSpace(cc) != nullptr)

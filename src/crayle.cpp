@@ -3,7 +3,7 @@
 #include <vorn/gl.h>
 
 #include "polyline.h"
-#include "scrawlix.h"
+#include "texture.h"
 
 namespace {
 

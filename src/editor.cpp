@@ -63,6 +63,7 @@ const char *const help_text_lines[] = {
 
 Vector2 pointer_to_world(int x, int y)
 {
+	// Window pixel to world in double, each coordinate rounded to float once below.
 	double wx = (double)aspect * (2.0 * x / width - 1.0) + (double)pan;
 	double wy = 1.0 - 2.0 * y / height;
 	return Vector2((float)wx, (float)wy);
@@ -158,6 +159,7 @@ void draw_help()
 	for(int i = 0; help_text_lines[i]; i++) {
 		set_text_pos(0.2f, y);
 		print_string(help_text_lines[i]);
+		// Each line position: previous one plus the double step, rounded to float once.
 		y = (float)((double)y + step);
 	}
 }
@@ -311,7 +313,8 @@ void motion(int x, int y)
 		cur_line->add_point(pointer_to_world(x, y), stroke_min_dist);
 	}
 	if(pan_prev_x >= 0) {
-		pan += (float)(pan_prev_x - x) / (float)(width / 2);
+		// Half the window in whole pixels (integer division on purpose).
+		pan += (float)(pan_prev_x - x) / (float)(width / 2);  // NOLINT(bugprone-integer-division)
 		pan_prev_x = x;
 	}
 }

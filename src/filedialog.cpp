@@ -15,6 +15,7 @@
 #include "scrawlix.h"
 #include "sdlglut.h"
 #include "text.h"
+#include "texture.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ double row_step()
 
 void draw_shot(int idx, float x, float y)
 {
+	// Screen fraction to world in double, rounded to float once.
 	float wx = (float)((double)aspect * (2.0 * x - 1.0));
 	float wy = (float)(1.0 - 2.0 * y);
 
@@ -139,6 +141,7 @@ void disp()
 			x = 0.75f;
 			y = 0.15f;
 		} else {
+			// Previous row plus the double step, rounded to float once.
 			y = (float)((double)y + row_step());
 		}
 	}

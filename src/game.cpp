@@ -53,6 +53,7 @@ unsigned int level_msec()
 
 float msec_to_sec(unsigned int msec)
 {
+	// msec to float, times 0.001 in double, one rounding to float: level times keep their exact values.
 	return (float)((double)(float)msec * 0.001);
 }
 
@@ -69,6 +70,7 @@ void move(float dx)
 
 	Vector2 gnd;
 	if(level->get_ground(pos, &gnd, nullptr)) {
+		// Sum in double (walk_height is a double), rounded to float once.
 		pos.y = (float)((double)gnd.y + walk_height);
 	}
 
@@ -201,6 +203,7 @@ void game_time_text(unsigned int t, char *buf)
 {
 	unsigned int sec = t / 1000;
 	unsigned int min = sec / 60;
+	// Whole seconds plus the milliseconds scaled in double and rounded once, as the shown time has always been.
 	float fsec = (float)(sec - min * 60) + (float)((double)(t - sec * 1000) * 0.001);
 	snprintf(buf, 64, "%dm %.1fs", (int)min, (double)fsec);
 }

@@ -1,4 +1,4 @@
 // Scrawlix entry point.
-#include "scrawlix.h"
+#include "startup.h"
 
 int main(int argc, char **argv) { return scrawlix_main(argc, argv); }

@@ -1,6 +1,7 @@
 // Main menu: title, four entries, selection with up/down, confirm with
 // Enter / B / space.
 #include "menu.h"
+#include "menu_frame.h"
 
 #include <cstdlib>
 
@@ -39,6 +40,7 @@ void disp()
 	for(int i = 0; menu[i].name; i++) {
 		const Color &c = get_color(i == sel ? 6 : 7);
 		set_text_color(c.x, c.y, c.z, 1);
+		// Centring in double, rounded to float once.
 		set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(menu[i].name)), menu[i].y);
 		print_string(menu[i].name);
 	}
@@ -109,20 +111,4 @@ void menu_stop()
 {
 	glutKeyboardFunc(nullptr);
 	glutSpecialFunc(nullptr);
-}
-
-void draw_menu_frame(const char *title)
-{
-	glClear(GL_COLOR_BUFFER_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	draw_backdrop(0);
-
-	bind_font(crayle_font);
-	const Color &tc = get_color(5);
-	set_text_color(tc.x, tc.y, tc.z, 1);
-	set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(title)), 0.2f);
-	set_text_size(1.5f);
-	print_string(title);
-	set_text_size(1);
 }

@@ -1,7 +1,7 @@
 // Options screen: player name and colour. The screen has no idle callback;
 // it redraws only when a key changes something.
 #include "options.h"
-#include "menu.h"
+#include "menu_frame.h"
 
 #include <cctype>
 #include <cstring>

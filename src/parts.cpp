@@ -1,11 +1,6 @@
 // The table of screen states (see parts.h).
 #include "parts.h"
 
-#include "editor.h"
-#include "filedialog.h"
-#include "game.h"
-#include "menu.h"
-#include "options.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
 
@@ -13,18 +8,11 @@ namespace {
 
 const int num_parts = 5;
 
-const Part parts[num_parts + 1] = {
-    {menu_init, menu_start, menu_stop},
-    {options_init, options_start, options_stop},
-    {editor_init, editor_start, editor_stop},
-    {game_init, game_start, game_stop},
-    {fdlg_init, fdlg_start, fdlg_stop},
-    {nullptr, nullptr, nullptr},
-};
-
-// The table in use (a test may substitute its own) and the state last
-// entered through switch_state, -1 for none.
-const Part *table = parts;
+// The table installed by use_parts (none before), and the one in use (a test
+// may substitute its own); the state last entered through switch_state, -1
+// for none.
+const Part *installed = nullptr;
+const Part *table = nullptr;
 int prev = -1;
 
 bool in_range(int p)
@@ -34,8 +22,17 @@ bool in_range(int p)
 
 }  // namespace
 
+void use_parts(const Part *t)
+{
+    installed = table = t;
+    prev = -1;
+}
+
 bool init_parts()
 {
+    if(!table) {
+        return false;
+    }
     for(const Part *row = table; row->init || row->start || row->stop; row++) {
         if(row->init && !row->init()) {
             return false;
@@ -46,7 +43,7 @@ bool init_parts()
 
 bool switch_state(int p)
 {
-    if(!in_range(p)) {
+    if(!table || !in_range(p)) {
         return false;
     }
     if(in_range(prev) && table[prev].stop) {
@@ -62,7 +59,7 @@ bool switch_state(int p)
 
 void parts_test_use_table(const Part *t)
 {
-    table = t ? t : parts;
+    table = t ? t : installed;
     prev = -1;
 }
 

@@ -1,7 +1,8 @@
 // The table of screen states: five screens, each with its one-time set-up,
 // its start (registers the screen's callbacks) and its stop (unregisters
 // them). State numbers: 0 main menu, 1 options, 2 level editor, 3 game,
-// 4 level slot dialog.
+// 4 level slot dialog. The switching lives here, below the screens; the
+// screens' own table (screen_table.h) is installed with use_parts.
 #ifndef SCRAWLIX_PARTS_H
 #define SCRAWLIX_PARTS_H
 
@@ -11,12 +12,17 @@ struct Part {
     void (*stop)();   // leaving the state
 };
 
+// Installs the table init_parts and switch_state work on: five rows and a
+// null end row (the program's is screen_parts()). No state is current then.
+void use_parts(const Part *table);
+
 // Runs init of every state from 0 upwards; false at the first init that
-// fails (the later ones do not run).
+// fails (the later ones do not run). False without a table.
 bool init_parts();
 
 // Stops the current state (if any) and starts state p, then posts a
-// redisplay. False, and nothing changes, when p is not 0-4.
+// redisplay. False, and nothing changes, when p is not 0-4 or no table is
+// installed.
 bool switch_state(int p);
 
 #endif

@@ -117,6 +117,7 @@ Vector2 PolyLine::get_curve_point(float t) const
 
 Vector2 PolyLine::get_curve_normal(float t) const
 {
+	// t +- 0.01 in double, one rounding to float (t + 0.01f would round 0.01 first).
 	Vector2 a = get_curve_point((float)((double)t + 0.01));
 	Vector2 b = get_curve_point((float)((double)t - 0.01));
 	Vector2 d = (a - b).normalized();
@@ -160,6 +161,7 @@ void PolyLine::emit_quads(float samples_per_unit, StrokeVertexSink sink, void *c
 		};
 		for(int j = 0; j < 4; j++) {
 			StrokeVertex v;
+			// Texture coordinates in double, converted to 16.16 once, with no float rounding between.
 			v.s = to_fixed((double)quad[j].x * (1.0 / 2.66666) + 0.5);
 			v.t = to_fixed(1.5 - 0.5 * (double)quad[j].y);
 			v.x = to_fixed(quad[j].x);

@@ -1,11 +1,6 @@
-// Start-up, the projection, the backdrop and the image-to-texture helper.
+// The shell's globals, the projection and the backdrop (the start-up sequence
+// that sets them is in startup.cpp).
 #include "scrawlix.h"
-
-#include "menu.h"
-#include "parts.h"
-#include "ragdoll.h"
-#include "sdlglut.h"
-#include "text.h"
 
 #include <qimra/image.h>
 #include <vorn/gl.h>
@@ -17,7 +12,6 @@ unsigned int crayle_font;
 
 namespace {
 
-unsigned int back_tex;
 ras_pixmap back_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
 // Descriptor over the renderer's frame buffer; owns nothing.
 ras_pixmap fb_pix = {320, 240, RAS_FMT_16, nullptr, 2, 640};
@@ -53,33 +47,6 @@ void draw_backdrop(float pan)
     ras_blit(&fb_pix, &back_pix, 0, 0, -1, -1);
 }
 
-unsigned int load_texture(const char *fname)
-{
-    int xsz = 0, ysz = 0;
-    void *img = load_image(fname, &xsz, &ysz);
-    if (!img) return 0;
-
-    unsigned int tex = 0;
-    glGenTextures(1, &tex);
-    if (tex == 0) {
-        free_image(img);
-        return 0;
-    }
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, xsz, ysz, 0, GL_RGBA, GL_UNSIGNED_BYTE, img);
-    free_image(img);
-
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &tex);
-        return 0;
-    }
-    return tex;
-}
-
 bool load_backdrop(const char *fname)
 {
     int xsz = 0, ysz = 0;
@@ -94,38 +61,4 @@ bool load_backdrop(const char *fname)
     ras_destroy_pixmap(&back_pix);
     back_pix = pix;
     return true;
-}
-
-int scrawlix_main(int argc, char **argv)
-{
-    glutInitWindowSize(320, 240);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(2);
-    glutCreateWindow("graphics test");
-    // Without a video mode the layer creates no renderer: nothing below may
-    // draw, so start-up ends here.
-    if (!fglGetFrameBuffer()) return 1;
-
-    ras_init_pixmap(&fb_pix);
-    ras_set_pixmap_fmt(&fb_pix, RAS_FMT_16);
-    fb_pix.width = 320;
-    fb_pix.height = 240;
-    fb_pix.bytes_per_line = fb_pix.bytes_per_pixel * 320;
-
-    glutReshapeFunc(reshape);
-    glEnable(GL_CULL_FACE);
-
-    back_tex = load_texture("data/blackboard_pow2.jpg");
-    if (!back_tex) return 1;
-    if (!load_backdrop("data/blackboard.jpg")) return 1;
-
-    crayle_font = create_font("data/crayle.ttf", 30);
-    if (!crayle_font) return 1;
-
-    rag = new Ragdoll();
-
-    if (!init_parts()) return 1;
-    menu_start();
-    glutMainLoop();
-    return 0;
 }

@@ -1,6 +1,6 @@
-// The program's start-up and its few globals: window size and aspect, the one
-// ragdoll, the font, the blackboard backdrop, and the projection every screen
-// draws with.
+// The shell's few globals: window size and aspect, the one ragdoll, the font,
+// the blackboard backdrop, and the projection every screen draws with. The
+// start-up sequence that sets them up is in startup.h.
 #ifndef SCRAWLIX_SCRAWLIX_H
 #define SCRAWLIX_SCRAWLIX_H
 
@@ -15,10 +15,6 @@ extern Ragdoll *rag;
 // Font id of "data/crayle.ttf" at 30 pixels.
 extern unsigned int crayle_font;
 
-// The start-up sequence and the main loop. Returns 1 when start-up fails;
-// the main loop itself ends the process through exit().
-int scrawlix_main(int argc, char **argv);
-
 // Reshape callback: stores the size, sizes the frame buffer and sets the
 // projection to x in [-aspect, aspect], y in [-1, 1]. Leaves the projection
 // matrix current.
@@ -27,10 +23,6 @@ void reshape(int x, int y);
 // Copies the backdrop into the top-left corner of the frame buffer. pan is
 // accepted and ignored: the backdrop does not scroll.
 void draw_backdrop(float pan);
-
-// Loads an image file into a new texture; its name, or 0 on failure (no
-// texture is left behind then).
-unsigned int load_texture(const char *fname);
 
 // Loads an image file as the backdrop, converted once to the frame buffer's
 // 16-bit format. False (backdrop unchanged) when the file cannot be loaded.

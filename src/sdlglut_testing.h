@@ -126,8 +126,8 @@ bool sdlglut_present(SDL_Surface *surf, const uint16_t *src, int src_w, int src_
 // ---- screen-state table ----
 
 // init_parts and switch_state use `table` (five rows and a null end row)
-// instead of the program's screens; nullptr goes back to the program's
-// table. Either way the current state becomes -1 (none), as at start-up.
+// instead of the program's screens; nullptr goes back to the table
+// installed with use_parts. Either way the current state becomes -1 (none), as at start-up.
 void parts_test_use_table(const Part *table);
 
 // The state last entered through switch_state; -1 for none.

@@ -4,6 +4,8 @@
 #include "scrawlix.h"
 #include "emulator.h"
 #include "sdlglut_testing.h"
+#include "startup.h"
+#include "texture.h"
 
 #include <qimra/image.h>
 #include <vorn/gl.h>

@@ -18,6 +18,7 @@
 #include "parts.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
+#include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
 #include "text.h"
@@ -61,6 +62,7 @@ void start_up_once(std::string *dir)
 	crayle_font = create_font("data/crayle.ttf", 30);
 	ASSERT_NE(crayle_font, 0u);
 	rag = new Ragdoll();
+	use_parts(screen_parts());
 	ASSERT_TRUE(init_parts());
 }
 
