@@ -17,7 +17,8 @@
 # Afterwards: cd build-<abi> && ctest  (every test runs under qemu-arm).
 # The code is optimised as the native build (-O2), without debug information
 # (smaller and faster to build). SCRAWLIX_CROSS_TARGETS="t1 t2" builds only
-# those targets.
+# those targets; -DSCRAWLIX_BENCH=OFF leaves the benchmarks out (CI does: only
+# bench/arm_frames.sh needs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 abi=${1:-}
@@ -48,29 +49,38 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The target's packages the build links against; apt adds their dependency
-# closure (libc6-dev, the SDL and FreeType libraries' own dependencies, ...).
+# closure (libc6-dev, the FreeType and SDL libraries' own dependencies, ...).
+# SDL's -dev package is taken alone: the build uses its headers and sdl.pc,
+# while its dependencies are the -dev packages of X11, OpenGL (Mesa, LLVM),
+# PulseAudio (GLib, Python) and ALSA, whose headers nothing here includes;
+# libsdl1.2debian brings the libraries libSDL is linked with and runs on.
 target_packages=(
   libc6-dev libstdc++-12-dev
-  libsdl1.2-dev libchipmunk-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  only:libsdl1.2-dev libsdl1.2debian libchipmunk-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-stamp_text="$abi ${target_packages[*]} v2"
+stamp_text="$abi ${target_packages[*]} v3"
 if [ "$(cat "$sysroot/.scrawlix-sysroot" 2>/dev/null)" != "$stamp_text" ]; then
   bash "$here/scripts/make_sysroot.sh" "$abi" "$build/debs" "$sysroot" "${target_packages[@]}"
   echo "$stamp_text" > "$sysroot/.scrawlix-sysroot"
 fi
 
-# artgen for the build machine.
-host_tools=$build/host-tools
-if [ ! -x "$host_tools/tools/artgen" ] || [ "$here/tools/artgen.cpp" -nt "$host_tools/tools/artgen" ]; then
-  cmake -S "$here" -B "$host_tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$host_tools" --target artgen -j "$(nproc)" >/dev/null
+# artgen for the build machine: $SCRAWLIX_HOST_ARTGEN (a native build's, as
+# CI passes), or one built here.
+host_artgen=${SCRAWLIX_HOST_ARTGEN:-}
+if [ -z "$host_artgen" ]; then
+  host_tools=$build/host-tools
+  if [ ! -x "$host_tools/tools/artgen" ] || [ "$here/tools/artgen.cpp" -nt "$host_tools/tools/artgen" ]; then
+    cmake -S "$here" -B "$host_tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$host_tools" --target artgen -j "$(nproc)" >/dev/null
+  fi
+  host_artgen=$host_tools/tools/artgen
 fi
 
 cmake -S "$here" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$abi.cmake" \
   -DSCRAWLIX_SYSROOT="$sysroot" \
-  -DSCRAWLIX_HOST_ARTGEN="$host_tools/tools/artgen" \
+  -DSCRAWLIX_HOST_ARTGEN="$host_artgen" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DSCRAWLIX_WERROR=ON -DBUILD_TESTING=ON -DSCRAWLIX_BENCH=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)" ${SCRAWLIX_CROSS_TARGETS:+--target $SCRAWLIX_CROSS_TARGETS}

@@ -4,6 +4,11 @@
 #
 #   scripts/make_sysroot.sh ARCH DEB_DIR SYSROOT PACKAGE...
 #
+# A PACKAGE written as only:NAME is taken alone, without its dependencies
+# (for a -dev package whose headers the build uses while its dependency
+# closure would bring in much the build never touches; name the libraries it
+# needs at link and run time as ordinary PACKAGEs).
+#
 # An apt state of its own under DEB_DIR (the host's sources, an empty dpkg
 # status, ARCH as the only architecture) resolves the full dependency closure
 # of the packages; each .deb is downloaded into DEB_DIR once (kept for later
@@ -39,10 +44,23 @@ if [ -z "$(find "$state/lists" -maxdepth 1 -name '*Packages*' -mtime -1 2>/dev/n
   apt-get "${o[@]}" -qq update
 fi
 
-# The closure: what apt would install on an empty $arch system.
-mapfile -t inst < <(apt-get "${o[@]}" -s --no-install-recommends install "$@" |
+# The closure: what apt would install on an empty $arch system, plus the
+# only: packages at their candidate versions.
+closure=() alone=()
+for p in "$@"; do
+  case "$p" in
+  only:*) alone+=("${p#only:}") ;;
+  *) closure+=("$p") ;;
+  esac
+done
+mapfile -t inst < <(apt-get "${o[@]}" -s --no-install-recommends install "${closure[@]}" |
   sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1 \2/p')
-[ ${#inst[@]} -gt 0 ] || { echo "sysroot: apt resolved nothing for: $*" >&2; exit 1; }
+[ ${#inst[@]} -gt 0 ] || { echo "sysroot: apt resolved nothing for: ${closure[*]}" >&2; exit 1; }
+for p in "${alone[@]}"; do
+  v=$(apt-cache "${o[@]}" policy "$p" | awk '$1 == "Candidate:" {print $2}')
+  [ -n "$v" ] && [ "$v" != "(none)" ] || { echo "sysroot: no $arch package $p" >&2; exit 1; }
+  inst+=("$p $v")
+done
 
 deb_of() {	# deb_of NAME VERSION: the downloaded file (apt writes an epoch as %3a)
   local v=${2//:/%3a}

@@ -55,8 +55,17 @@ TEST(ImageFuzzInputs, SeedsCoverEveryFormatAndLoad)
 
 TEST(ImageFuzzInputs, RegressionInputsLoadWithoutHarm)
 {
-    for (const std::string &s : inputs("regressions")) {
+    // The inputs are committed: finding none means nothing was tested (a
+    // moved folder, or a directory listing that failed).
+    const std::vector<std::string> regressions = inputs("regressions");
+    ASSERT_FALSE(regressions.empty());
+    for (const std::string &s : regressions) {
         Loaded r = load(s);
+        const std::string name = fs::path(s).filename().string();
+        // "refused-..." inputs must be refused; the others may load
+        if (name.rfind("refused-", 0) == 0) {
+            EXPECT_FALSE(r) << name;
+        }
         if (r) {
             EXPECT_GT(r.w, 0) << s;
             EXPECT_GT(r.h, 0) << s;
