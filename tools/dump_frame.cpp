@@ -6,6 +6,7 @@
 //   dump_frame <out.ppm>
 #include "scrawlix.h"
 #include "sdlglut_testing.h"
+#include "startup.h"
 
 #include <vorn/gl.h>
 
