@@ -90,8 +90,11 @@ int toggle_key_held = -1;
 // Input events handled and pointer moves made so far (glutInputSerial).
 unsigned int input_serial;
 
-// Frame pacing of the main loop (sdlglut_frame_wait).
+#ifndef __EMSCRIPTEN__
+// Frame pacing of the main loop (sdlglut_frame_wait); the browser paces
+// its own animation frames.
 SdlglutPace pace;
+#endif
 
 unsigned int ticks()
 {
