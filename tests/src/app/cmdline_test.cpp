@@ -2,6 +2,7 @@
 // clear message with exit status 2 for anything else; then the built
 // program run with them.
 #include "cmdline.h"
+#include "emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ std::string slurp(const std::string &name)
 
 ProgramRun run_program_with(const std::string &args)
 {
-    const std::string cmd = "SDL_VIDEODRIVER=dummy '" SCRAWLIX_EXE "' " + args +
+    const std::string cmd = "SDL_VIDEODRIVER=dummy " SCRAWLIX_EMULATOR_SHELL "'" SCRAWLIX_EXE "' " + args +
                             " </dev/null >cmdline.out 2>cmdline.err";
     const int rc = std::system(cmd.c_str());
     ProgramRun r{-1, slurp("cmdline.out"), slurp("cmdline.err")};
