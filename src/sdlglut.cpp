@@ -554,15 +554,14 @@ int loop_pass(bool wait)
 #ifdef __EMSCRIPTEN__
 // Browser: one pass per animation frame of the page. Without an idle
 // callback every queued event is taken (a bounded number, in case handlers
-// keep queueing more). Frames shown and the time of the passes that showed
-// them are counted for the page.
+// keep queueing more). Passes and their time are counted for the page (a
+// still screen shows nothing new, so frames shown would not count its
+// passes).
 unsigned int web_frames;
 double web_frame_ms;
-unsigned int web_swaps;
 
 void web_pass()
 {
-    const unsigned int swaps_before = web_swaps;
     const double t0 = emscripten_get_now();
     if(idle_func) {
         loop_pass(false);
@@ -570,10 +569,8 @@ void web_pass()
         for(int i = 0; i < 256 && loop_pass(false) > 0; i++) {
         }
     }
-    if(web_swaps != swaps_before) {
-        web_frames++;
-        web_frame_ms += emscripten_get_now() - t0;
-    }
+    web_frames++;
+    web_frame_ms += emscripten_get_now() - t0;
 }
 #endif
 
@@ -720,9 +717,6 @@ void glutSwapBuffers()
     if(swap_hook) {
         swap_hook();
     }
-#ifdef __EMSCRIPTEN__
-    web_swaps++;
-#endif
 }
 
 void glutMainLoop()
