@@ -55,7 +55,8 @@ done
 # The shared libraries, found in the sysroot by their NEEDED entries.
 find_lib() {
   local d
-  for d in "$sysroot/lib/$triplet" "$sysroot/usr/lib/$triplet" "$sysroot/lib" "$sysroot/usr/lib"; do
+  # (libpulse finds its private libpulsecommon through its RUNPATH, pulseaudio/)
+  for d in "$sysroot/lib/$triplet" "$sysroot/usr/lib/$triplet" "$sysroot/usr/lib/$triplet/pulseaudio" "$sysroot/lib" "$sysroot/usr/lib"; do
     if [ -e "$d/$1" ]; then echo "$d/$1"; return 0; fi
   done
   return 1
@@ -142,7 +143,9 @@ for _ in $(seq 600); do
 done
 [ -s "$tmp/card/$name/levels/level7.lvl.png" ] || { cat "$tmp/stderr" >&2; echo "bundle check: no starter levels" >&2; exit 1; }
 sleep 1
-kill -TERM "$pid"
+# The game quits on SIGTERM; the launcher (a shell waiting for it) would die
+# of it instead, so the signal goes to the launcher's child.
+pkill -TERM -P "$pid" || kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 pid=
