@@ -1,13 +1,14 @@
 # The game's subsystem targets (see src/CMakeLists.txt).
 #
-# scrawlix_subsystem(<name> SOURCES <file.cpp...> [USES <subsystem...>]
+# scrawlix_subsystem(<name> SOURCES <file.cpp...> [HEADERS <file.h...>]
+#                    [USES <subsystem...>]
 #                    [LIBS <target_link_libraries arguments...>])
 # makes the static library scrawlix_<name> from SOURCES (relative to the
 # calling folder), with that folder as public include directory, linking the
 # used subsystems publicly. Headers named like the sources belong to the
-# subsystem.
+# subsystem, and so do HEADERS (headers without a source of their own).
 function(scrawlix_subsystem name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;USES;LIBS")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(files)
   set(headers)
@@ -18,6 +19,7 @@ function(scrawlix_subsystem name)
       list(APPEND headers ${base}.h)
     endif()
   endforeach()
+  list(APPEND headers ${arg_HEADERS})
   set_property(GLOBAL APPEND PROPERTY scrawlix_subsystems ${name})
   set_property(GLOBAL PROPERTY scrawlix_${name}_headers ${headers})
   set_property(GLOBAL PROPERTY scrawlix_${name}_sources ${arg_SOURCES})

@@ -12,6 +12,7 @@
 #include <vorn/gl.h>
 
 #include "confirm.h"
+#include "constants.h"
 #include "crayle.h"
 #include "level.h"
 #include "message.h"
@@ -20,6 +21,7 @@
 #include "redraw.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
+#include "slotfile.h"
 #include "text.h"
 #include "texture.h"
 
@@ -144,7 +146,7 @@ void draw_shot(int idx, float x, float y)
 	glVertex3x(-fx_one, fx_one, 0);
 	glEnd();
 
-	Color frame = idx == sel ? get_color(6) : Color(1, 1, 1, 1);
+	Color frame = idx == sel ? get_color(COLOR_SELECTED) : Color(1, 1, 1, 1);
 	const float w = 0.15f;
 	draw_crayle_line(Vector2(-1.5f, -1), Vector2(1.5f, -1), w, frame);
 	draw_crayle_line(Vector2(1, -1.5f), Vector2(1, 1.5f), w, frame);
@@ -159,7 +161,7 @@ void draw_shot(int idx, float x, float y)
 void draw_title()
 {
 	const char *title = mode == FDLG_LOAD ? "load a level" : "save the level";
-	const Color &c = get_color(5);
+	const Color &c = get_color(COLOR_TITLE);
 	set_text_color(c.x, c.y, c.z, 1);
 	set_text_size(0.75f);
 	set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(title)), 0.05f);
@@ -179,7 +181,7 @@ void disp()
 	float x = 0.32f, y = 0.15f;
 	for(int i = 0; i < num_slots; i++) {
 		if(slot[i].used) {
-			const Color &c = get_color(i == sel ? 6 : 7);
+			const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
 			set_text_color(c.x, c.y, c.z, 1);
 		} else {
 			float g = i == sel ? 0.7f : 0.4f;
@@ -242,20 +244,20 @@ void accept()
 		}
 	}
 	chosen = sel;
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 }
 
 void keyb(unsigned char key, int, int)
 {
 	switch(key) {
-	case 10:
-	case 13:
+	case KEYB_LINE_FEED:
+	case KEYB_RETURN:
 		accept();
 		break;
-	case 27:
+	case KEYB_ESCAPE:
 		confirm_forget();
 		sel = -1;
-		switch_state(2);
+		switch_state(SCREEN_EDITOR);
 		break;
 	default:
 		break;
@@ -291,7 +293,7 @@ const char *fdlg_get_fname()
 	if(sel < 0 || sel >= num_slots) {
 		return nullptr;
 	}
-	snprintf(fname, sizeof fname, "levels/level%d.lvl", sel);
+	snprintf(fname, sizeof fname, "%s", slot_path(sel).c_str());
 	return fname;
 }
 
@@ -300,7 +302,7 @@ const char *fdlg_get_chosen_fname()
 	if(chosen < 0 || chosen >= num_slots) {
 		return nullptr;
 	}
-	snprintf(fname, sizeof fname, "levels/level%d.lvl", chosen);
+	snprintf(fname, sizeof fname, "%s", slot_path(chosen).c_str());
 	return fname;
 }
 

@@ -1,12 +1,13 @@
 // The table of screen states (see parts.h).
 #include "parts.h"
 
+#include "constants.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
 
 namespace {
 
-const int num_parts = 5;
+const int num_parts = SCREEN_COUNT;
 
 // The table installed by use_parts (none before), and the one in use (a test
 // may substitute its own); the state last entered through switch_state, -1

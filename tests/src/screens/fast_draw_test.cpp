@@ -19,6 +19,7 @@
 
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "fast_draw.h"
 #include "static_layer.h"
@@ -176,12 +177,12 @@ protected:
 		key('c');
 		key('c');
 		run_for(100);
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 	}
 
 	static void game_session()
 	{
-		switch_state(3);
+		switch_state(SCREEN_GAME);
 		sdlglut_test_begin_loop();
 		// The drop and the landing, then walking right to the goal.
 		run_for(1600);
@@ -192,7 +193,7 @@ protected:
 		EXPECT_TRUE(game_goal_reached());
 		key_up(SDLK_RIGHT);
 		run_for(400);
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 	}
 };
 
