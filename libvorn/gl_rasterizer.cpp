@@ -16,6 +16,10 @@
 #include "context.h"
 #include "span_divide.h"
 
+namespace vorn {
+raster_path_kind raster_path = RASTER_FAST;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -75,6 +79,8 @@ enum TexMode { TEX_OFF, TEX_SHIFT, TEX_MUL };
 // with the depth test and/or depth write compiled in.
 enum ZMode { ZM_CONST, ZM_PIXEL, ZM_PIXEL_T, ZM_PIXEL_W, ZM_PIXEL_TW };
 
+struct tex_alpha_tables;
+
 struct poly_consts {
     // flat colour (8-bit) when the colour does not vary
     int cr, cg, cb, ca;
@@ -87,6 +93,8 @@ struct poly_consts {
     int tpx, tpy, tmx, tmy;
     // blend factors for BLEND_ANY
     unsigned sfac, dfac;
+    // colour tables of the fast textured alpha-blended span loop
+    const tex_alpha_tables *ta;
 };
 
 struct span_values {
@@ -300,6 +308,147 @@ void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, u
 
 typedef void (*span_fn)(const poly_consts &, const span_values &, uint16_t *, uint32_t *, int);
 
+// ---------------------------------------------------------------------------
+// Fast span loop: flat colour, power-of-two texture, GL_SRC_ALPHA /
+// GL_ONE_MINUS_SRC_ALPHA blending, constant depth without depth test (the
+// game's strokes and text). Same pixels as span_loop<false, TEX_SHIFT,
+// BLEND_ALPHA, ZM_CONST>, with the per-pixel work cut down:
+//
+// - The colour modulation of the texel, (c * t) >> 8 per channel, is looked
+//   up in tables per channel byte, built once per colour (a few colours are
+//   kept), the channels already in the lanes the blend works in.
+// - On 64-bit machines the three channels of a pixel are blended at once in
+//   three 16-bit lanes of one 64-bit word (bits 0, 16, 32): every lane sum
+//   s * a + d * (255 - a) stays at or below 255 * 255 < 65536, so no lane
+//   carries into the next. The destination RGB565 pixel is spread into the
+//   lanes with one multiply, and the result gathered back with another
+//   (see unpack_565 and pack_565).
+// - On 32-bit machines (RASTER_FAST_NARROW) red and blue share one 32-bit
+//   word and green has its own, as in shade().
+// ---------------------------------------------------------------------------
+
+struct tex_alpha_tables {
+    int cr, cg, cb, ca;  // the colour the tables are for
+    bool narrow;         // lane layout: false 64-bit lanes, true 32-bit words
+    bool used;           // filled at least once
+    // Wide: r = (cr * x) >> 8 in lane 0, g in lane 1 (<< 16), b in lane 2
+    // (<< 32). Narrow: r in bits 0..15, b in bits 16..31 (the same red-blue
+    // word), g in bits 0..15 of its own word.
+    uint64_t r[256], g[256], b[256];
+    uint32_t a[256], ia[256];  // a8 = (ca * x) >> 8 and 255 - a8
+};
+
+constexpr int TEX_ALPHA_SLOTS = 4;
+// Tables for the last few colours. They depend only on their key, so they
+// may outlive a context.
+tex_alpha_tables tex_alpha_cache[TEX_ALPHA_SLOTS];
+int tex_alpha_next = 0;
+
+const tex_alpha_tables *tex_alpha_tables_for(const poly_consts &pc, bool narrow) {
+    for (const tex_alpha_tables &t : tex_alpha_cache)
+        if (t.used && t.cr == pc.cr && t.cg == pc.cg && t.cb == pc.cb && t.ca == pc.ca &&
+            t.narrow == narrow)
+            return &t;
+    tex_alpha_tables &t = tex_alpha_cache[tex_alpha_next];
+    tex_alpha_next = (tex_alpha_next + 1) % TEX_ALPHA_SLOTS;
+    t.cr = pc.cr;
+    t.cg = pc.cg;
+    t.cb = pc.cb;
+    t.ca = pc.ca;
+    t.narrow = narrow;
+    t.used = true;
+    const int gs = narrow ? 0 : 16, bs = narrow ? 16 : 32;
+    for (int x = 0; x < 256; x++) {
+        t.r[x] = static_cast<uint64_t>((pc.cr * x) >> 8);
+        t.g[x] = static_cast<uint64_t>((pc.cg * x) >> 8) << gs;
+        t.b[x] = static_cast<uint64_t>((pc.cb * x) >> 8) << bs;
+        t.a[x] = static_cast<uint32_t>((pc.ca * x) >> 8);
+        t.ia[x] = 255u - t.a[x];
+    }
+    return &t;
+}
+
+// Bits of the three fields of an RGB565 pixel spread over the 64-bit lanes:
+// red 11..15, green 26..31, blue 43..47.
+constexpr uint64_t LANE_FIELDS = 0xF800u | (uint64_t(0x3F) << 26) | (uint64_t(0x1F) << 43);
+
+// RGB565 pixel -> lanes (r << 3, g << 2, b << 3): p * (1 + 2^21 + 2^43) holds
+// p, p << 21 and p << 43 in the disjoint bit ranges 0..15, 21..36, 43..58, so
+// no sum carries; red sits at 11..15 in the first, green at 26..31 in the
+// second, blue at 43..47 in the third; the mask keeps those and >> 8 brings
+// them to 3..7, 18..23 and 35..39.
+inline uint64_t unpack_565(uint32_t p) {
+    constexpr uint64_t spread = 1u + (uint64_t(1) << 21) + (uint64_t(1) << 43);
+    return ((p * spread) & LANE_FIELDS) >> 8;
+}
+
+// Lanes -> RGB565: the top five (red, blue) or six (green) bits of each
+// 16-bit lane, i.e. bits 11..15, 26..31, 43..47 of x. With y = x & LANE_FIELDS,
+// y * (1 + 2^22 + 2^43) is the sum of y (11..15, 26..31, 43..47), y << 22
+// (33..37, 48..53; blue falls off the top) and y << 43 (54..58; the rest falls
+// off): disjoint ranges, no carries. Bits 43..58 are blue, green, red.
+inline uint16_t pack_565(uint64_t x) {
+    constexpr uint64_t gather = 1u + (uint64_t(1) << 22) + (uint64_t(1) << 43);
+    return static_cast<uint16_t>(((x & LANE_FIELDS) * gather) >> 43);
+}
+
+// Byte offsets of the channels inside a texel word 0xAARRGGBB.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr int TEXEL_B = 3, TEXEL_G = 2, TEXEL_R = 1, TEXEL_A = 0;
+#else
+constexpr int TEXEL_B = 0, TEXEL_G = 1, TEXEL_R = 2, TEXEL_A = 3;
+#endif
+
+// Texel addressing of the fast loop: the column (U >> 16) & tmx as in
+// sample_shift, the row already multiplied by the row length. The row
+// coordinate is kept as W = V << txpow (V as in sample_shift): bits
+// 16 + txpow .. 15 + txpow + tpy of W are bits 16 .. 15 + tpy of V, since
+// adding dV << txpow to W is adding dV to V shifted. W is 32 bits when
+// 16 + txpow + tpy <= 32 (no wanted bit is shifted out), else 64 bits.
+template <class W, bool NARROW>
+void span_tex_alpha(const poly_consts &pc, const span_values &sv, uint16_t *col, uint32_t *,
+                    int n) {
+    const tex_alpha_tables &tab = *pc.ta;
+    const unsigned char *const tex = reinterpret_cast<const unsigned char *>(pc.tpix);
+    const uint32_t mx = static_cast<uint32_t>(pc.tmx);
+    const W my = static_cast<W>(static_cast<W>(pc.tmy) << pc.txpow);
+    uint32_t u = static_cast<uint32_t>(sv.u);
+    const uint32_t du = static_cast<uint32_t>(sv.du);
+    W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(sv.v)) << pc.txpow);
+    const W dw = static_cast<W>(static_cast<W>(static_cast<uint32_t>(sv.dv)) << pc.txpow);
+    for (uint16_t *const end = col + n; col != end; col++) {
+        const size_t idx = static_cast<size_t>((u >> 16) & mx) + static_cast<size_t>((w >> 16) & my);
+        const unsigned char *t = tex + idx * 4;
+        u += du;
+        w = static_cast<W>(w + dw);
+        const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
+        const uint32_t p = *col;
+        if (NARROW) {
+            const uint32_t crb = static_cast<uint32_t>(tab.r[t[TEXEL_R]] + tab.b[t[TEXEL_B]]);
+            const uint32_t cg = static_cast<uint32_t>(tab.g[t[TEXEL_G]]);
+            const uint32_t rb = crb * a + (((p >> 11) << 3) | ((p & 0x1Fu) << 19)) * ia;
+            const uint32_t gs = cg * a + ((p & 0x7E0u) >> 3) * ia;
+            *col = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+        } else {
+            const uint64_t c = tab.r[t[TEXEL_R]] + tab.g[t[TEXEL_G]] + tab.b[t[TEXEL_B]];
+            *col = pack_565(c * a + unpack_565(p) * ia);
+        }
+    }
+}
+
+// The fast loop for a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
+// ZM_CONST> would fill, or null when the plain loops are asked for.
+span_fn pick_fast_span(poly_consts &pc) {
+    const raster_path_kind path = vorn::raster_path;
+    if (path == RASTER_REFERENCE) return nullptr;
+    const bool narrow = path == RASTER_FAST_NARROW || sizeof(void *) < 8;
+    pc.ta = tex_alpha_tables_for(pc, narrow);
+    const bool short_w = 16 + pc.tpx + pc.tpy <= 32;
+    if (narrow) return short_w ? span_tex_alpha<uint32_t, true> : span_tex_alpha<uint64_t, true>;
+    return short_w ? span_tex_alpha<uint32_t, false> : span_tex_alpha<uint64_t, false>;
+}
+
+
 template <bool GOUR, int TEX, int BLEND>
 span_fn pick_z(int zm) {
     switch (zm) {
@@ -504,7 +653,11 @@ void gl_draw_polygon(vertex *points, int count) {
     const bool zpix = dtest || z_varies;
     int zm = ZM_CONST;
     if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
-    const span_fn fill = pick_span(gour, tex_mode, blend, zm);
+    pc.ta = nullptr;
+    span_fn fill = pick_span(gour, tex_mode, blend, zm);
+    if (!gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST) {
+        if (const span_fn fast = pick_fast_span(pc)) fill = fast;
+    }
 
     // Constant depth without depth test: the near-plane test decides for the
     // whole polygon, which draws nothing at all when it fails.
