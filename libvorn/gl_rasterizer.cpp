@@ -11,6 +11,7 @@
 // pixel. Every loop produces exactly the pixels and depth values of the plain
 // per-pixel algorithm (the tests keep that plain algorithm and compare).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "context.h"
@@ -318,11 +319,11 @@ typedef void (*span_fn)(const poly_consts &, const span_values &, uint16_t *, ui
 //   up in tables per channel byte, built once per colour (a few colours are
 //   kept), the channels already in the lanes the blend works in.
 // - On 64-bit machines the three channels of a pixel are blended at once in
-//   three 16-bit lanes of one 64-bit word (bits 0, 16, 32): every lane sum
+//   three 16-bit lanes of one 64-bit word (bits 8, 24, 40): every lane sum
 //   s * a + d * (255 - a) stays at or below 255 * 255 < 65536, so no lane
 //   carries into the next. The destination RGB565 pixel is spread into the
 //   lanes with one multiply, and the result gathered back with another
-//   (see unpack_565 and pack_565).
+//   (LANE_SPREAD, pack_565).
 // - On 32-bit machines (RASTER_FAST_NARROW) red and blue share one 32-bit
 //   word and green has its own, as in shade().
 // ---------------------------------------------------------------------------
@@ -331,8 +332,8 @@ struct tex_alpha_tables {
     int cr, cg, cb, ca;  // the colour the tables are for
     bool narrow;         // lane layout: false 64-bit lanes, true 32-bit words
     bool used;           // filled at least once
-    // Wide: r = (cr * x) >> 8 in lane 0, g in lane 1 (<< 16), b in lane 2
-    // (<< 32). Narrow: r in bits 0..15, b in bits 16..31 (the same red-blue
+    // Wide: r = (cr * x) >> 8 in lane 0, g in lane 1, b in lane 2, times 256
+    // (<< 8, << 24, << 40). Narrow: r in bits 0..15, b in bits 16..31 (the same red-blue
     // word), g in bits 0..15 of its own word.
     uint64_t r[256], g[256], b[256];
     uint32_t a[256], ia[256];  // a8 = (ca * x) >> 8 and 255 - a8
@@ -357,9 +358,9 @@ const tex_alpha_tables *tex_alpha_tables_for(const poly_consts &pc, bool narrow)
     t.ca = pc.ca;
     t.narrow = narrow;
     t.used = true;
-    const int gs = narrow ? 0 : 16, bs = narrow ? 16 : 32;
+    const int rs = narrow ? 0 : 8, gs = narrow ? 0 : 24, bs = narrow ? 16 : 40;
     for (int x = 0; x < 256; x++) {
-        t.r[x] = static_cast<uint64_t>((pc.cr * x) >> 8);
+        t.r[x] = static_cast<uint64_t>((pc.cr * x) >> 8) << rs;
         t.g[x] = static_cast<uint64_t>((pc.cg * x) >> 8) << gs;
         t.b[x] = static_cast<uint64_t>((pc.cb * x) >> 8) << bs;
         t.a[x] = static_cast<uint32_t>((pc.ca * x) >> 8);
@@ -372,25 +373,48 @@ const tex_alpha_tables *tex_alpha_tables_for(const poly_consts &pc, bool narrow)
 // red 11..15, green 26..31, blue 43..47.
 constexpr uint64_t LANE_FIELDS = 0xF800u | (uint64_t(0x3F) << 26) | (uint64_t(0x1F) << 43);
 
-// RGB565 pixel -> lanes (r << 3, g << 2, b << 3): p * (1 + 2^21 + 2^43) holds
-// p, p << 21 and p << 43 in the disjoint bit ranges 0..15, 21..36, 43..58, so
-// no sum carries; red sits at 11..15 in the first, green at 26..31 in the
-// second, blue at 43..47 in the third; the mask keeps those and >> 8 brings
-// them to 3..7, 18..23 and 35..39.
-inline uint64_t unpack_565(uint32_t p) {
-    constexpr uint64_t spread = 1u + (uint64_t(1) << 21) + (uint64_t(1) << 43);
-    return ((p * spread) & LANE_FIELDS) >> 8;
+// A constant the compiler must keep as a value: multiplying by it stays one
+// multiply instead of a chain of shifts and adds.
+template <class T>
+inline T opaque(T v) {
+#if defined(__GNUC__)
+    __asm__("" : "+r"(v));
+#endif
+    return v;
 }
 
-// Lanes -> RGB565: the top five (red, blue) or six (green) bits of each
-// 16-bit lane, i.e. bits 11..15, 26..31, 43..47 of x. With y = x & LANE_FIELDS,
-// y * (1 + 2^22 + 2^43) is the sum of y (11..15, 26..31, 43..47), y << 22
-// (33..37, 48..53; blue falls off the top) and y << 43 (54..58; the rest falls
-// off): disjoint ranges, no carries. Bits 43..58 are blue, green, red.
-inline uint16_t pack_565(uint64_t x) {
-    constexpr uint64_t gather = 1u + (uint64_t(1) << 22) + (uint64_t(1) << 43);
-    return static_cast<uint16_t>(((x & LANE_FIELDS) * gather) >> 43);
+// RGB565 pixel -> the lanes times 256, (r << 3, g << 2, b << 3) << 8:
+// p * (1 + 2^21 + 2^43) holds p, p << 21 and p << 43 in the disjoint bit
+// ranges 0..15, 21..36, 43..58, so no sum carries; red sits at 11..15 in the
+// first, green at 26..31 in the second, blue at 43..47 in the third, which
+// the mask keeps.
+constexpr uint64_t LANE_SPREAD = 1u + (uint64_t(1) << 21) + (uint64_t(1) << 43);
+
+// The blend is done on the lanes times 256 (bits 8, 24, 40): the lane sums
+// stay below 2^16, the whole value below 2^56, so the product of 256 times
+// the lanes is exact. Lanes -> RGB565 takes the top five (red, blue) or six
+// (green) bits of each lane, bits 19..23, 34..39, 51..55 of x.
+#if defined(__SIZEOF_INT128__)
+// y = those bits of x times 2^13 + 2^35 + 2^56 as a 128-bit product: y << 13
+// holds them at 32..36, 47..52, 64..68, y << 35 at 54..58, 69..74, 86..90,
+// y << 56 at 75..79, 90..95, 107..111. The ranges below bit 80 are disjoint,
+// and carries only run upwards, so bits 64..79 of the sum are exactly blue
+// (64..68), green (69..74) and red (75..79): the high word, cut to 16 bits.
+constexpr uint64_t LANE_GATHER = (uint64_t(1) << 13) + (uint64_t(1) << 35) + (uint64_t(1) << 56);
+inline uint16_t pack_565(uint64_t x, uint64_t gather) {
+    const uint64_t y = x & (LANE_FIELDS << 8);
+    return static_cast<uint16_t>((static_cast<unsigned __int128>(y) * gather) >> 64);
 }
+#else
+// With y = (x >> 8) & LANE_FIELDS (bits 11..15, 26..31, 43..47),
+// y * (1 + 2^22 + 2^43) is the sum of y, y << 22 (33..37, 48..53; blue falls
+// off the top) and y << 43 (54..58; the rest falls off): disjoint ranges, no
+// carries. Bits 43..58 are blue, green, red.
+constexpr uint64_t LANE_GATHER = 1u + (uint64_t(1) << 22) + (uint64_t(1) << 43);
+inline uint16_t pack_565(uint64_t x, uint64_t gather) {
+    return static_cast<uint16_t>((((x >> 8) & LANE_FIELDS) * gather) >> 43);
+}
+#endif
 
 // Byte offsets of the channels inside a texel word 0xAARRGGBB.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -405,33 +429,37 @@ constexpr int TEXEL_B = 0, TEXEL_G = 1, TEXEL_R = 2, TEXEL_A = 3;
 // 16 + txpow .. 15 + txpow + tpy of W are bits 16 .. 15 + tpy of V, since
 // adding dV << txpow to W is adding dV to V shifted. W is 32 bits when
 // 16 + txpow + tpy <= 32 (no wanted bit is shifted out), else 64 bits.
+// Masked in place, column and row bits are disjoint, so their sum is the
+// texel index times 2^16, and >> 14 its byte offset.
 template <class W, bool NARROW>
 void span_tex_alpha(const poly_consts &pc, const span_values &sv, uint16_t *col, uint32_t *,
                     int n) {
     const tex_alpha_tables &tab = *pc.ta;
     const unsigned char *const tex = reinterpret_cast<const unsigned char *>(pc.tpix);
-    const uint32_t mx = static_cast<uint32_t>(pc.tmx);
-    const W my = static_cast<W>(static_cast<W>(pc.tmy) << pc.txpow);
+    const uint32_t mx = static_cast<uint32_t>(pc.tmx) << 16;
+    const W my = static_cast<W>(static_cast<W>(pc.tmy) << (pc.txpow + 16));
     uint32_t u = static_cast<uint32_t>(sv.u);
     const uint32_t du = static_cast<uint32_t>(sv.du);
     W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(sv.v)) << pc.txpow);
     const W dw = static_cast<W>(static_cast<W>(static_cast<uint32_t>(sv.dv)) << pc.txpow);
-    for (uint16_t *const end = col + n; col != end; col++) {
-        const size_t idx = static_cast<size_t>((u >> 16) & mx) + static_cast<size_t>((w >> 16) & my);
-        const unsigned char *t = tex + idx * 4;
+    const uint64_t spread = opaque(LANE_SPREAD), gather = opaque(LANE_GATHER);
+    uint16_t *const end = col + n;
+    for (ptrdiff_t i = -static_cast<ptrdiff_t>(n); i != 0; i++) {
+        const unsigned char *t =
+            tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
         u += du;
         w = static_cast<W>(w + dw);
         const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
-        const uint32_t p = *col;
+        const uint32_t p = end[i];
         if (NARROW) {
             const uint32_t crb = static_cast<uint32_t>(tab.r[t[TEXEL_R]] + tab.b[t[TEXEL_B]]);
             const uint32_t cg = static_cast<uint32_t>(tab.g[t[TEXEL_G]]);
             const uint32_t rb = crb * a + (((p >> 11) << 3) | ((p & 0x1Fu) << 19)) * ia;
             const uint32_t gs = cg * a + ((p & 0x7E0u) >> 3) * ia;
-            *col = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+            end[i] = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
         } else {
             const uint64_t c = tab.r[t[TEXEL_R]] + tab.g[t[TEXEL_G]] + tab.b[t[TEXEL_B]];
-            *col = pack_565(c * a + unpack_565(p) * ia);
+            end[i] = pack_565(c * a + ((p * spread) & LANE_FIELDS) * ia, gather);
         }
     }
 }
