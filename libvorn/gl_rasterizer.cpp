@@ -51,6 +51,23 @@ inline fixed div_fast(fixed a, fixed b) {
     return fixed_div(a, b);
 }
 
+// The same quotient without a 64-bit division for machines that have none
+// (a library call there): when |a| and b are below 2^24, a * 65536 / b is
+// formed by two 32-bit divisions, (|a| << 8) = q1 * b + r1 and then
+// (r1 << 8) / b, since floor((q1 * b + r1) * 2^8 / b) = q1 * 2^8 +
+// floor(r1 * 2^8 / b); no intermediate leaves 32 bits (r1 < b < 2^24). The
+// quotient is kept modulo 2^32 like fixed_div's, its sign applied after.
+inline fixed div_narrow(fixed a, fixed b) {
+    if (a == 0) return 0;
+    if (a > -32768 && a < 32768 && b != 0) return (a * 65536) / b;
+    const uint32_t mag = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+    if (b <= 0 || b >= (1 << 24) || mag >= (1u << 24)) return fixed_div(a, b);
+    const uint32_t d = static_cast<uint32_t>(b), n1 = mag << 8;
+    const uint32_t q1 = n1 / d, r1 = n1 - q1 * d;
+    const uint32_t q = (q1 << 8) + (r1 << 8) / d;
+    return static_cast<fixed>(a < 0 ? 0u - q : q);
+}
+
 // Colour channel (fixed) -> 8 bits: 0 below 0, 255 above 1.0.
 inline int chan8(fixed c) {
     if (c < 0) return 0;
@@ -517,13 +534,18 @@ span_fn pick_span(bool gour, int tex, int blend, int zm) {
 // Which attributes the edges must carry for this polygon.
 struct edge_needs {
     bool z, color, uv;
+    bool narrow;  // divide with div_narrow
 };
+
+inline fixed edge_div(fixed a, fixed b, const edge_needs &need) {
+    return need.narrow ? div_narrow(a, b) : div_fast(a, b);
+}
 
 // Walks one attribute along an edge into the table: rows j = first .. last - 1
 // of the edge (row index top + j) receive value + j * slope.
 inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t first, int64_t last,
-                      fixed top_val, fixed bot_val, fixed dy) {
-    fixed slope = div_fast(wsub(bot_val, top_val), dy);
+                      fixed top_val, fixed bot_val, fixed dy, const edge_needs &need) {
+    fixed slope = edge_div(wsub(bot_val, top_val), dy, need);
     fixed val = wstep(top_val, first, slope);
     for (int64_t j = first; j < last; j++) {
         tab[top_row + j].*field = val;
@@ -548,13 +570,13 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
 
     // x for rows first .. last_x - 1, and with it u and v (which also reach
     // the bottom row: last_a is last_x or last_x + 1).
-    const fixed slope = div_fast(wsub(bot.x, top.x), dy);
+    const fixed slope = edge_div(wsub(bot.x, top.x), dy, need);
     fixed x = wstep(wadd(top.x, 0x8000), first, slope);
     edge *e = tab + (top_row + first);  // the edge's first row inside the table
     const int nx = static_cast<int>(last_x - first), na = static_cast<int>(last_a - first);
     if (need.uv) {
-        const fixed su = div_fast(wsub(bot.u, top.u), dy);
-        const fixed sv = div_fast(wsub(bot.v, top.v), dy);
+        const fixed su = edge_div(wsub(bot.u, top.u), dy, need);
+        const fixed sv = edge_div(wsub(bot.v, top.v), dy, need);
         fixed u = wstep(top.u, first, su), v = wstep(top.v, first, sv);
         int i = 0;
         for (; i < nx; i++) {
@@ -575,12 +597,12 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
             x = wadd(x, slope);
         }
     }
-    if (need.z) walk_attr(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy);
+    if (need.z) walk_attr(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy, need);
     if (need.color) {
-        walk_attr(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy);
-        walk_attr(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy);
-        walk_attr(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy);
-        walk_attr(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy);
+        walk_attr(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy, need);
+        walk_attr(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy, need);
+        walk_attr(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy, need);
+        walk_attr(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy, need);
     }
 }
 
@@ -694,7 +716,11 @@ void gl_draw_polygon(vertex *points, int count) {
     const uint32_t depth_const = static_cast<uint32_t>(zc) + 0x10000u;
 
     // Edge tables.
-    edge_needs need{zpix, gour, t != nullptr};
+    // Machines without a 64-bit division divide the edge slopes in 32 bits.
+    const raster_path_kind path = vorn::raster_path;
+    const bool narrow_div =
+        path == RASTER_FAST_NARROW || (path == RASTER_FAST && sizeof(void *) < 8);
+    edge_needs need{zpix, gour, t != nullptr, narrow_div};
     for (int i = 0; i + 1 < count; i++) walk_edge(points[i], points[i + 1], need);
     walk_edge(points[count - 1], points[0], need);
 
