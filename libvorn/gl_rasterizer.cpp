@@ -448,51 +448,6 @@ constexpr int TEXEL_B = 0, TEXEL_G = 1, TEXEL_R = 2, TEXEL_A = 3;
 // 16 + txpow + tpy <= 32 (no wanted bit is shifted out), else 64 bits.
 // Masked in place, column and row bits are disjoint, so their sum is the
 // texel index times 2^16, and >> 14 its byte offset.
-template <class W, bool NARROW>
-void span_tex_alpha(const poly_consts &pc, const span_values &sv, uint16_t *col, uint32_t *,
-                    int n) {
-    const tex_alpha_tables &tab = *pc.ta;
-    const unsigned char *const tex = reinterpret_cast<const unsigned char *>(pc.tpix);
-    const uint32_t mx = static_cast<uint32_t>(pc.tmx) << 16;
-    const W my = static_cast<W>(static_cast<W>(pc.tmy) << (pc.txpow + 16));
-    uint32_t u = static_cast<uint32_t>(sv.u);
-    const uint32_t du = static_cast<uint32_t>(sv.du);
-    W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(sv.v)) << pc.txpow);
-    const W dw = static_cast<W>(static_cast<W>(static_cast<uint32_t>(sv.dv)) << pc.txpow);
-    const uint64_t spread = opaque(LANE_SPREAD), gather = opaque(LANE_GATHER);
-    uint16_t *const end = col + n;
-    for (ptrdiff_t i = -static_cast<ptrdiff_t>(n); i != 0; i++) {
-        const unsigned char *t =
-            tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
-        u += du;
-        w = static_cast<W>(w + dw);
-        const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
-        const uint32_t p = end[i];
-        if (NARROW) {
-            const uint32_t crb = static_cast<uint32_t>(tab.r[t[TEXEL_R]] + tab.b[t[TEXEL_B]]);
-            const uint32_t cg = static_cast<uint32_t>(tab.g[t[TEXEL_G]]);
-            const uint32_t rb = crb * a + (((p >> 11) << 3) | ((p & 0x1Fu) << 19)) * ia;
-            const uint32_t gs = cg * a + ((p & 0x7E0u) >> 3) * ia;
-            end[i] = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
-        } else {
-            const uint64_t c = tab.r[t[TEXEL_R]] + tab.g[t[TEXEL_G]] + tab.b[t[TEXEL_B]];
-            end[i] = pack_565(c * a + ((p * spread) & LANE_FIELDS) * ia, gather);
-        }
-    }
-}
-
-// The fast loop for a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
-// ZM_CONST> would fill, or null when the plain loops are asked for.
-span_fn pick_fast_span(poly_consts &pc) {
-    const raster_path_kind path = vorn::raster_path;
-    if (path == RASTER_REFERENCE) return nullptr;
-    const bool narrow = path == RASTER_FAST_NARROW || sizeof(void *) < 8;
-    pc.ta = tex_alpha_tables_for(pc, narrow);
-    const bool short_w = 16 + pc.tpx + pc.tpy <= 32;
-    if (narrow) return short_w ? span_tex_alpha<uint32_t, true> : span_tex_alpha<uint64_t, true>;
-    return short_w ? span_tex_alpha<uint32_t, false> : span_tex_alpha<uint64_t, false>;
-}
-
 
 template <bool GOUR, int TEX, int BLEND>
 span_fn pick_z(int zm) {
@@ -613,6 +568,89 @@ inline fixed span_slope(fixed diff, int k, fixed dx) {
     return fixed_div(diff, dx);
 }
 
+// Everything the rows of one polygon need besides poly_consts.
+struct row_job {
+    const edge *stab, *etab;  // start and end edge tables
+    int64_t row_begin, row_end;
+    int xres;
+    bool cull, dwrite;
+    uint32_t depth_const;
+    const int *scanline_offset;
+    uint16_t *colour;
+    uint32_t *depth;
+};
+
+typedef void (*rows_fn)(const poly_consts &, const row_job &);
+
+// The rows of a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
+// ZM_CONST> would fill, with the row set-up of gl_draw_polygon for exactly
+// that case (constant depth, no colour interpolation).
+template <class W, bool NARROW>
+void rows_tex_alpha(const poly_consts &pc, const row_job &job) {
+    const tex_alpha_tables &tab = *pc.ta;
+    const unsigned char *const tex = reinterpret_cast<const unsigned char *>(pc.tpix);
+    const uint32_t mx = static_cast<uint32_t>(pc.tmx) << 16;
+    const W my = static_cast<W>(static_cast<W>(pc.tmy) << (pc.txpow + 16));
+    const uint64_t spread = opaque(LANE_SPREAD), gather = opaque(LANE_GATHER);
+    const int tpx = pc.tpx, tpy = pc.tpy, txpow = pc.txpow, xres = job.xres;
+    for (int64_t row = job.row_begin; row < job.row_end; row++) {
+        const edge &se = job.stab[row];
+        const edge &ee = job.etab[row];
+        const int sx = se.x, ex = ee.x;
+        if (sx > ex) {
+            if (job.cull) return;
+            continue;
+        }
+        const int x0 = std::max(sx, 0);
+        const int x1 = std::min(ex, xres);
+        if (x0 >= x1) continue;
+        const int k = ex - sx;
+        const fixed dx = static_cast<fixed>(static_cast<uint32_t>(k) << 16);
+        const int skip = x0 - sx;
+        const fixed fdu = span_slope(wsub(ee.u, se.u), k, dx);
+        const fixed fdv = span_slope(wsub(ee.v, se.v), k, dx);
+        uint32_t u = static_cast<uint32_t>(shl(wstep(se.u, skip, fdu), tpx));
+        const uint32_t du = static_cast<uint32_t>(shl(fdu, tpx));
+        W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(wstep(se.v, skip, fdv), tpy)))
+                             << txpow);
+        const W dw = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(fdv, tpy))) << txpow);
+        const int n = x1 - x0;
+        const size_t off = static_cast<size_t>(job.scanline_offset[row]) + static_cast<size_t>(x0);
+        uint16_t *const end = job.colour + off + n;
+        for (ptrdiff_t i = -static_cast<ptrdiff_t>(n); i != 0; i++) {
+            const unsigned char *t =
+                tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
+            u += du;
+            w = static_cast<W>(w + dw);
+            const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
+            const uint32_t p = end[i];
+            if (NARROW) {
+                const uint32_t crb = static_cast<uint32_t>(tab.r[t[TEXEL_R]] + tab.b[t[TEXEL_B]]);
+                const uint32_t cg = static_cast<uint32_t>(tab.g[t[TEXEL_G]]);
+                const uint32_t rb = crb * a + (((p >> 11) << 3) | ((p & 0x1Fu) << 19)) * ia;
+                const uint32_t gs = cg * a + ((p & 0x7E0u) >> 3) * ia;
+                end[i] = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+            } else {
+                const uint64_t c = tab.r[t[TEXEL_R]] + tab.g[t[TEXEL_G]] + tab.b[t[TEXEL_B]];
+                end[i] = pack_565(c * a + ((p * spread) & LANE_FIELDS) * ia, gather);
+            }
+        }
+        if (job.dwrite) fill_depth(job.depth + off, n, job.depth_const);
+    }
+}
+
+// The fast rows for a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
+// ZM_CONST> would fill, or null when the plain loops are asked for.
+rows_fn pick_fast_rows(poly_consts &pc) {
+    const raster_path_kind path = vorn::raster_path;
+    if (path == RASTER_REFERENCE) return nullptr;
+    const bool narrow = path == RASTER_FAST_NARROW || sizeof(void *) < 8;
+    pc.ta = tex_alpha_tables_for(pc, narrow);
+    const bool short_w = 16 + pc.tpx + pc.tpy <= 32;
+    if (narrow) return short_w ? rows_tex_alpha<uint32_t, true> : rows_tex_alpha<uint64_t, true>;
+    return short_w ? rows_tex_alpha<uint32_t, false> : rows_tex_alpha<uint64_t, false>;
+}
+
 bool frame_buffer_ready() {
     const raster_tables &t = state.ras;
     return t.fb && t.fb->color_buffer && t.fb->depth_buffer && t.left_edge && t.right_edge &&
@@ -704,10 +742,10 @@ void gl_draw_polygon(vertex *points, int count) {
     int zm = ZM_CONST;
     if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
     pc.ta = nullptr;
-    span_fn fill = pick_span(gour, tex_mode, blend, zm);
-    if (!gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST) {
-        if (const span_fn fast = pick_fast_span(pc)) fill = fast;
-    }
+    const span_fn fill = pick_span(gour, tex_mode, blend, zm);
+    rows_fn fast_rows = nullptr;
+    if (!gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST)
+        fast_rows = pick_fast_rows(pc);
 
     // Constant depth without depth test: the near-plane test decides for the
     // whole polygon, which draws nothing at all when it fails.
@@ -730,6 +768,12 @@ void gl_draw_polygon(vertex *points, int count) {
     const int *const scanline_offset = ras.scanline_offset;
     uint16_t *const colour = ras.fb->color_buffer;
     uint32_t *const depth = ras.fb->depth_buffer;
+
+    if (fast_rows) {
+        fast_rows(pc, row_job{stab, etab, row_begin, row_end, xres, cull, dwrite, depth_const,
+                              scanline_offset, colour, depth});
+        return;
+    }
 
     for (int64_t row = row_begin; row < row_end; row++) {
         const edge &se = stab[row];
