@@ -489,18 +489,20 @@ span_fn pick_span(bool gour, int tex, int blend, int zm) {
 // Which attributes the edges must carry for this polygon.
 struct edge_needs {
     bool z, color, uv;
-    bool narrow;  // divide with div_narrow
 };
 
-inline fixed edge_div(fixed a, fixed b, const edge_needs &need) {
-    return need.narrow ? div_narrow(a, b) : div_fast(a, b);
+// Slope along an edge: div_narrow on machines without a 64-bit division.
+template <bool NARROW>
+inline fixed edge_div(fixed a, fixed b) {
+    return NARROW ? div_narrow(a, b) : div_fast(a, b);
 }
 
 // Walks one attribute along an edge into the table: rows j = first .. last - 1
 // of the edge (row index top + j) receive value + j * slope.
+template <bool NARROW>
 inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t first, int64_t last,
-                      fixed top_val, fixed bot_val, fixed dy, const edge_needs &need) {
-    fixed slope = edge_div(wsub(bot_val, top_val), dy, need);
+                      fixed top_val, fixed bot_val, fixed dy) {
+    fixed slope = edge_div<NARROW>(wsub(bot_val, top_val), dy);
     fixed val = wstep(top_val, first, slope);
     for (int64_t j = first; j < last; j++) {
         tab[top_row + j].*field = val;
@@ -508,6 +510,7 @@ inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t fi
     }
 }
 
+template <bool NARROW>
 void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
     bool down = p.y <= q.y;
     const vertex &top = down ? p : q;
@@ -525,13 +528,13 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
 
     // x for rows first .. last_x - 1, and with it u and v (which also reach
     // the bottom row: last_a is last_x or last_x + 1).
-    const fixed slope = edge_div(wsub(bot.x, top.x), dy, need);
+    const fixed slope = edge_div<NARROW>(wsub(bot.x, top.x), dy);
     fixed x = wstep(wadd(top.x, 0x8000), first, slope);
     edge *e = tab + (top_row + first);  // the edge's first row inside the table
     const int nx = static_cast<int>(last_x - first), na = static_cast<int>(last_a - first);
     if (need.uv) {
-        const fixed su = edge_div(wsub(bot.u, top.u), dy, need);
-        const fixed sv = edge_div(wsub(bot.v, top.v), dy, need);
+        const fixed su = edge_div<NARROW>(wsub(bot.u, top.u), dy);
+        const fixed sv = edge_div<NARROW>(wsub(bot.v, top.v), dy);
         fixed u = wstep(top.u, first, su), v = wstep(top.v, first, sv);
         int i = 0;
         for (; i < nx; i++) {
@@ -552,12 +555,12 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
             x = wadd(x, slope);
         }
     }
-    if (need.z) walk_attr(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy, need);
+    if (need.z) walk_attr<NARROW>(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy);
     if (need.color) {
-        walk_attr(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy, need);
-        walk_attr(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy, need);
-        walk_attr(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy, need);
-        walk_attr(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy, need);
+        walk_attr<NARROW>(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy);
+        walk_attr<NARROW>(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy);
+        walk_attr<NARROW>(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy);
+        walk_attr<NARROW>(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy);
     }
 }
 
@@ -758,9 +761,10 @@ void gl_draw_polygon(vertex *points, int count) {
     const raster_path_kind path = vorn::raster_path;
     const bool narrow_div =
         path == RASTER_FAST_NARROW || (path == RASTER_FAST && sizeof(void *) < 8);
-    edge_needs need{zpix, gour, t != nullptr, narrow_div};
-    for (int i = 0; i + 1 < count; i++) walk_edge(points[i], points[i + 1], need);
-    walk_edge(points[count - 1], points[0], need);
+    edge_needs need{zpix, gour, t != nullptr};
+    const auto walk = narrow_div ? walk_edge<true> : walk_edge<false>;
+    for (int i = 0; i + 1 < count; i++) walk(points[i], points[i + 1], need);
+    walk(points[count - 1], points[0], need);
 
     const bool ccw = state.front_face == static_cast<int>(GL_CCW);
     const edge *stab = ccw ? ras.right_edge : ras.left_edge;
