@@ -1,6 +1,6 @@
-// The fast drawing path against the plain one: recorded editor and game
-// sessions (drawing, panning, markers, the dropped ragdoll, the help overlay,
-// the fall, walking and reaching the goal) are replayed once through each
+// The fast drawing path against the plain one: recorded editor, slot dialog
+// and game sessions (drawing, panning, markers, the dropped ragdoll, the help
+// overlay, saving and loading, the fall, walking and reaching the goal) are replayed once through each
 // path from the same starting state, and every presented frame is compared
 // pixel for pixel (identical, but for the moving ragdoll's rounding in the
 // game: see replay).
@@ -207,6 +207,34 @@ protected:
 		switch_state(0);
 	}
 
+	// The slot dialog: saving with a thumbnail, the selection moving, the
+	// messages of an unused and a damaged slot fading over it, loading.
+	static void dialog_session()
+	{
+		clear_levels();	// the same slots in both runs
+		ASSERT_TRUE(write_file("levels/level5.lvl", {1, 2, 3}));
+		enter_clean_editor();
+		drag({{30, 200}, {80, 150}, {130, 205}, {180, 120}, {230, 200}});
+		save_to_slot(1);
+		key('l');
+		key(SDLK_DOWN);
+		run_for(100);
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// unused
+		run_for(600);
+		key(SDLK_DOWN);
+		key(SDLK_DOWN);
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// damaged
+		run_for(2500);
+		key(SDLK_ESCAPE);
+		key('l');
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// loads slot 2
+		run_for(100);
+		switch_state(0);
+	}
+
 	static void game_session()
 	{
 		switch_state(3);
@@ -227,6 +255,11 @@ protected:
 TEST_F(FastDrawTest, EditorSessionSameEveryFrame)
 {
 	replay(editor_session, 0);
+}
+
+TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame)
+{
+	replay(dialog_session, 0);
 }
 
 TEST_F(FastDrawTest, GameSessionSameEveryFrame)
