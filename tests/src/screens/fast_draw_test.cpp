@@ -13,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <dromble/dromble.h>
 #include <vorn/gl.h>
 
 #include "editor.h"
@@ -25,6 +27,8 @@
 #include "static_layer.h"
 #include "game.h"
 #include "parts.h"
+#include "ragdoll.h"
+#include "scrawlix.h"
 #include "screens_fixture.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
@@ -44,6 +48,25 @@ void write_frame()
 	fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out);
 }
 
+// 3 x 3 blocks of pixels that differ between the frames a and b. A stroke
+// drawn elsewhere or not at all differs in solid areas; an edge moved by a
+// pixel (with a texel beside it) or a single pixel never fills such a block.
+int count_blocks(const uint16_t *a, const uint16_t *b)
+{
+	int blocks = 0;
+	for(int y = 1; y + 1 < H; y++) {
+		for(int x = 1; x + 1 < W; x++) {
+			bool all = true;
+			for(int k = 0; k < 9 && all; k++) {
+				const int i = (y + k / 3 - 1) * W + x + k % 3 - 1;
+				all = a[i] != b[i];
+			}
+			blocks += all;
+		}
+	}
+	return blocks;
+}
+
 void compare_frame()
 {
 	std::vector<uint16_t> ref(W * H);
@@ -56,22 +79,8 @@ void compare_frame()
 	for(int i = 0; i < W * H; i++) {
 		d += fb[i] != ref[i];
 	}
-	// A stroke drawn elsewhere or not at all differs in solid areas; an edge
-	// moved by a pixel (with a texel beside it) or a single pixel never
-	// fills a 3 x 3 block.
-	int blocks = 0;
-	for(int y = 1; d && y + 1 < H; y++) {
-		for(int x = 1; x + 1 < W; x++) {
-			bool all = true;
-			for(int k = 0; k < 9 && all; k++) {
-				const int i = (y + k / 3 - 1) * W + x + k % 3 - 1;
-				all = fb[i] != ref[i];
-			}
-			blocks += all;
-		}
-	}
 	diff_per_frame.push_back(d);
-	blocks_per_frame.push_back(blocks);
+	blocks_per_frame.push_back(d ? count_blocks(fb, ref.data()) : 0);
 }
 
 class FastDrawTest : public ScreensTest {
@@ -255,6 +264,63 @@ protected:
 TEST_F(FastDrawTest, EditorSessionSameEveryFrame)
 {
 	replay(editor_session, 0);
+}
+
+// The ragdoll alone at poses the sessions may not reach: parts turned every
+// way, far from the origin, and beyond the range of the fast path's fixed
+// point (drawn by the plain path on both). Each pose is drawn once through
+// each path; the frames may differ by rounding only, as in the sessions.
+// Far out the plain path's float itself rounds coarsely (at x = 3000 to
+// 1/4096 of a unit, a thirtieth of a pixel): more edge pixels differ there.
+TEST_F(FastDrawTest, RagdollAtAnyPoseAsOnThePlainPath)
+{
+	const struct {
+		float x, y, angle, turn;  // torso position and angle; each next part turns `turn` more
+		int tolerated;            // differing pixels (measured: 0, 0, 0, 0, 21, 154, 0, 0)
+	} poses[] = {
+		{0, 0, 0, 0, 0},
+		{0.3f, -0.2f, 0.5f, 0.7f, 8},
+		{-1.7f, 2.9f, 3.14159265f, -1.1f, 8},
+		{12.25f, -7.5f, -2.5f, 0.37f, 8},
+		{250.1f, 99.9f, 100.0f, 1.9f, 48},
+		{-3000.7f, 1500.3f, -7.0f, 0.05f, 300},
+		{20000.0f, -100.0f, 1.0f, 0.2f, 0},	// beyond the fast path's range
+		{0, 0, 5e6f, 1.0f, 0},			// an angle beyond its range
+	};
+	const Color color = rag->get_color();
+	rag->set_color(Color(0.9f, 0.8f, 0.7f, 1));
+	std::vector<uint16_t> plain(W * H);
+	for(const auto &p : poses) {
+		for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+			Body *b = rag->get_body((BodyPart)i);
+			b->set_position(Vector2(p.x, p.y) + ragdoll_bpos(i) * ragdoll_scale);
+			b->set_angle(p.angle + p.turn * (float)i);
+		}
+		for(int pass = 0; pass < 2; pass++) {
+			fast_drawing = pass == 1;
+			glClear(GL_COLOR_BUFFER_BIT);
+			glMatrixMode(GL_MODELVIEW);
+			glLoadIdentity();
+			glTranslatef(-p.x, -p.y, 0);
+			rag->draw();
+			if(pass == 0) {
+				std::copy(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H, plain.begin());
+			}
+		}
+		const uint16_t *fb = fglGetFrameBuffer();
+		int differ = 0, drawn = 0;
+		for(int i = 0; i < W * H; i++) {
+			differ += fb[i] != plain[i];
+			drawn += plain[i] != 0;
+		}
+		SCOPED_TRACE(testing::Message() << "pose at " << p.x << ", " << p.y << ": " << differ << " pixels differ");
+		EXPECT_LE(differ, p.tolerated);
+		EXPECT_EQ(count_blocks(fb, plain.data()), 0);
+		if(std::fabs(p.x) < 10000) {
+			EXPECT_GT(drawn, 500);	// the ragdoll is in view
+		}
+	}
+	rag->set_color(color);
 }
 
 TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame)
