@@ -9,7 +9,10 @@
 //   - skips strokes whose quads all lie outside the view,
 //   - keeps a copy of the static part of a scrolling screen's frame (the
 //     backdrop and the level) and restores it while nothing it depends on
-//     has changed.
+//     has changed,
+//   - while the view scrolls, replays the level's recorded fragments over
+//     the backdrop at the nearest whole pixel instead of drawing it
+//     (static_layer.cpp).
 #ifndef SCRAWLIX_FAST_DRAW_H_
 #define SCRAWLIX_FAST_DRAW_H_
 
@@ -22,5 +25,10 @@ extern bool fast_drawing;
 // current model-view and projection matrices (conservative: false whenever
 // in doubt).
 bool stroke_outside_view(const StrokeGeometry &g);
+
+// Clip-space x by which the region stroke_outside_view tests against lies
+// right of the frame buffer (2 per frame-buffer width); 0 but while the
+// static layer records columns beyond the frame buffer.
+extern double cull_shift_x;
 
 #endif

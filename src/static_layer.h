@@ -8,10 +8,15 @@ class Level;
 
 // draw_backdrop(pan) then level->draw(): on the fast path a copy of the
 // result is kept and restored instead while the level, the view, the
-// backdrop and the drawing state are unchanged.
+// backdrop and the drawing state are unchanged, and while only the view's
+// sideways translation changes from frame to frame (scrolling) the level's
+// recorded fragments are replayed over the backdrop, moved to the nearest
+// whole pixel. On both paths a frame whose view moved posts a redisplay, so
+// that the view comes to rest drawn exactly.
 void draw_static_layer(const Level *level, float pan);
 
-// Forgets the kept copy (the next frame draws the layer again).
+// Forgets the kept copy and the recorded layer (the next frame draws the
+// layer again).
 void static_layer_forget();
 
 #endif
