@@ -12,7 +12,6 @@
 #include "level.h"
 #include "polyline.h"
 #include "scrawlix.h"
-#include "sdlglut.h"
 
 namespace {
 
@@ -84,8 +83,9 @@ GLfixed last_pan_x;
 // every frame replays them over the backdrop, moved by the whole number of
 // pixels nearest to how far the view has moved since. The level's strokes
 // are then up to half a pixel (plus the renderer's 5/8-pixel grid of vertex
-// positions) off where drawing them would put them; the first frame after
-// the view stops is drawn exactly again.
+// positions) off where drawing them would put them; the first frame drawn
+// after the view stops (in the editor: the one of releasing the button) is
+// exact again.
 
 struct Tile {
 	long index;		// columns index * width .. index * width + width - 1 of the layer
@@ -216,16 +216,7 @@ bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfix
 
 void draw_static_layer(const Level *level, float pan)
 {
-	// A frame whose view moved is followed by one more, so that the view
-	// comes to rest drawn exactly (on the fast path the moving frames are
-	// replayed to the nearest pixel).
-	GLfixed mv[16];
-	glGetFixedv(GL_MODELVIEW_MATRIX, mv);
-	if(mv[pan_entry] != last_pan_x) {
-		glutPostRedisplay();
-	}
 	if(!fast_drawing) {
-		last_pan_x = mv[pan_entry];
 		draw_backdrop(pan);
 		level->draw();
 		return;

@@ -11,8 +11,7 @@ class Level;
 // backdrop and the drawing state are unchanged, and while only the view's
 // sideways translation changes from frame to frame (scrolling) the level's
 // recorded fragments are replayed over the backdrop, moved to the nearest
-// whole pixel. On both paths a frame whose view moved posts a redisplay, so
-// that the view comes to rest drawn exactly.
+// whole pixel (the first frame drawn after the view stops is exact again).
 void draw_static_layer(const Level *level, float pan);
 
 // Forgets the kept copy and the recorded layer (the next frame draws the
