@@ -56,11 +56,17 @@ inline uint64_t alpha_word(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t a8) {
            (uint64_t(g8 * a8) << 43);
 }
 
-// blend_alpha565(p, r8, g8, b8, a8) for w = alpha_word(r8, g8, b8, a8).
-inline uint16_t blend_word565(uint32_t p, uint64_t w) {
-    const uint64_t d = (uint64_t(p) * SPREAD_565) & SPREAD_MASK;
-    const uint64_t sum = d * ((w >> 16) & 0xFFu) + w;  // 255 - a stays below the red lane
-    return static_cast<uint16_t>(((sum & GATHER_MASK) * GATHER_565) >> 48);
+// blend_alpha565(p, r8, g8, b8, a8) for w = alpha_word(r8, g8, b8, a8) and
+// ia = 255 - a8 (bits 16..23 of w). The replay hands in ia read as a byte
+// and the constants through registers (a compiler left alone turns the
+// multiplies by them into more instructions of shifts and adds).
+inline uint16_t blend_word565(uint32_t p, uint64_t w, uint32_t ia, uint64_t spread = SPREAD_565,
+                              uint64_t gather = GATHER_565) {
+    const uint64_t d = (uint64_t(p) * spread) & SPREAD_MASK;
+    const uint64_t sum = d * ia + w;  // 255 - a stays below the red lane
+    return static_cast<uint16_t>(((sum & GATHER_MASK) * gather) >> 48);
 }
+
+inline uint16_t blend_word565(uint32_t p, uint64_t w) { return blend_word565(p, w, (w >> 16) & 0xFFu); }
 
 #endif  // VORN_BLEND565_H

@@ -5,11 +5,14 @@
 // appends a span record (row, column, length) and leaves room for one
 // 64-bit word per pixel that the rasterizer fills with the fragment's source
 // half of the blend (alpha_word, blend565.h) or, for an unblended polygon,
-// its final colour. Closing the capture sorts the spans by row, keeping the
-// draw order within a row (a counting sort is stable), and stores the words
-// in that order too; the draw order within a row is all that matters, since
-// a pixel's fragments all lie in its row. Replaying walks the rows and blends
-// each span with blend_word565, the same arithmetic as the span loops.
+// its final colour. Spans are cut at the borders of bands of BAND columns.
+// Closing the capture sorts the spans by band and row, keeping the draw order
+// within each (a counting sort is stable), and stores the words in that
+// order too: the draw order among the fragments of one pixel is all that
+// matters, and they all lie in one band and row. Replaying skips the bands
+// off the frame buffer, clips only the spans of bands across its edges, and
+// blends each fragment with blend_word565, the same arithmetic as the span
+// loops.
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +37,13 @@ struct frag_span {
     uint16_t replace;
 };
 
-constexpr uint32_t MAX_SPAN = 0xFFFF;  // longer spans are recorded in pieces
+constexpr int BAND_SHIFT = 5;
+constexpr int BAND = 1 << BAND_SHIFT;  // columns of a band; spans are cut at band borders
+
+// Band of column x (x >> BAND_SHIFT, rounding toward minus infinity).
+inline int32_t band_of(int32_t x) {
+    return static_cast<int32_t>(static_cast<int64_t>(x) >> BAND_SHIFT);
+}
 
 // Grows *buf (of *cap elements of size sz) to hold at least need elements.
 bool grow(void **buf, size_t *cap, size_t need, size_t sz) {
@@ -62,10 +71,15 @@ struct fgl_fragments {
     int cap_xres, cap_yres;  // the frame buffer being captured
     bool failed;
 
-    // the finished list
+    int32_t band_lo, band_hi;  // bands seen while capturing
+
+    // the finished list: the spans of band band_lo + b and row r are
+    // cell_span[c] .. cell_span[c + 1] - 1 with c = b * rows + r, their
+    // words start at cell_word[c]
     int rows;
-    uint32_t *row_span;  // rows + 1 entries: the spans of row r are row_span[r] .. row_span[r + 1] - 1
-    uint32_t *row_word;  // rows + 1 entries: the words of row r start at row_word[r]
+    int32_t first_band, bands;
+    uint32_t *cell_span;  // bands * rows + 1 entries
+    uint32_t *cell_word;
     frag_span *spans;
     uint64_t *words;
     size_t span_count, word_count;
@@ -82,63 +96,127 @@ void free_raw(fgl_fragments *l) {
 }
 
 void free_finished(fgl_fragments *l) {
-    std::free(l->row_span);
-    std::free(l->row_word);
+    std::free(l->cell_span);
+    std::free(l->cell_word);
     std::free(l->spans);
     std::free(l->words);
-    l->row_span = l->row_word = nullptr;
+    l->cell_span = l->cell_word = nullptr;
     l->spans = nullptr;
     l->words = nullptr;
     l->rows = 0;
+    l->first_band = l->bands = 0;
     l->span_count = l->word_count = 0;
 }
 
-// Sorts the recorded spans by row into the finished list.
+// Sorts the recorded spans by band and row into the finished list.
 bool finish(fgl_fragments *l) {
     const int rows = l->cap_yres;
     const size_t ns = l->raw_count, nw = l->raw_word_count;
     if (ns > UINT32_MAX || nw > UINT32_MAX) return false;
-    l->row_span = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(rows) + 1, sizeof(uint32_t)));
-    l->row_word = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(rows) + 1, sizeof(uint32_t)));
+    const int64_t bands = ns ? static_cast<int64_t>(l->band_hi) - l->band_lo + 1 : 0;
+    if (bands > (INT32_MAX - 1) / (rows > 0 ? rows : 1)) return false;
+    const size_t cells = static_cast<size_t>(bands) * static_cast<size_t>(rows);
+    l->cell_span = static_cast<uint32_t *>(std::calloc(cells + 1, sizeof(uint32_t)));
+    l->cell_word = static_cast<uint32_t *>(std::calloc(cells + 1, sizeof(uint32_t)));
     l->spans = static_cast<frag_span *>(std::malloc((ns ? ns : 1) * sizeof(frag_span)));
     l->words = static_cast<uint64_t *>(std::malloc((nw ? nw : 1) * sizeof(uint64_t)));
-    if (!l->row_span || !l->row_word || !l->spans || !l->words) return false;
-    l->rows = rows;
-    // Counts per row, then the first span and word of each row.
-    for (size_t i = 0; i < ns; i++) {
-        l->row_span[l->raw[i].row + 1]++;
-        l->row_word[l->raw[i].row + 1] += l->raw[i].n;
-    }
-    for (int r = 0; r < rows; r++) {
-        l->row_span[r + 1] += l->row_span[r];
-        l->row_word[r + 1] += l->row_word[r];
-    }
-    // Then every span into its row, in the order recorded.
-    uint32_t *next_span = static_cast<uint32_t *>(std::malloc(static_cast<size_t>(rows) * sizeof(uint32_t)));
-    uint32_t *next_word = static_cast<uint32_t *>(std::malloc(static_cast<size_t>(rows) * sizeof(uint32_t)));
-    if (!next_span || !next_word) {
-        std::free(next_span);
-        std::free(next_word);
-        return false;
-    }
-    std::memcpy(next_span, l->row_span, static_cast<size_t>(rows) * sizeof(uint32_t));
-    std::memcpy(next_word, l->row_word, static_cast<size_t>(rows) * sizeof(uint32_t));
-    size_t w = 0;
-    for (size_t i = 0; i < ns; i++) {
-        const raw_span &s = l->raw[i];
-        frag_span &d = l->spans[next_span[s.row]++];
-        d.x = s.x;
-        d.n = static_cast<uint16_t>(s.n);
-        d.replace = static_cast<uint16_t>(s.replace);
-        std::memcpy(l->words + next_word[s.row], l->raw_words + w, s.n * sizeof(uint64_t));
-        next_word[s.row] += s.n;
-        w += s.n;
+    uint32_t *next_span = static_cast<uint32_t *>(std::malloc((cells ? cells : 1) * sizeof(uint32_t)));
+    uint32_t *next_word = static_cast<uint32_t *>(std::malloc((cells ? cells : 1) * sizeof(uint32_t)));
+    bool ok = l->cell_span && l->cell_word && l->spans && l->words && next_span && next_word;
+    if (ok) {
+        l->rows = rows;
+        l->first_band = l->band_lo;
+        l->bands = static_cast<int32_t>(bands);
+        auto cell = [l, rows](const raw_span &s) {
+            return static_cast<size_t>(band_of(s.x) - l->first_band) * static_cast<size_t>(rows) +
+                   static_cast<size_t>(s.row);
+        };
+        // Counts per cell, then the first span and word of each cell.
+        for (size_t i = 0; i < ns; i++) {
+            const size_t c = cell(l->raw[i]);
+            l->cell_span[c + 1]++;
+            l->cell_word[c + 1] += l->raw[i].n;
+        }
+        for (size_t c = 0; c < cells; c++) {
+            l->cell_span[c + 1] += l->cell_span[c];
+            l->cell_word[c + 1] += l->cell_word[c];
+        }
+        // Then every span into its cell, in the order recorded.
+        std::memcpy(next_span, l->cell_span, cells * sizeof(uint32_t));
+        std::memcpy(next_word, l->cell_word, cells * sizeof(uint32_t));
+        size_t w = 0;
+        for (size_t i = 0; i < ns; i++) {
+            const raw_span &s = l->raw[i];
+            const size_t c = cell(s);
+            frag_span &d = l->spans[next_span[c]++];
+            d.x = s.x;
+            d.n = static_cast<uint16_t>(s.n);
+            d.replace = static_cast<uint16_t>(s.replace);
+            std::memcpy(l->words + next_word[c], l->raw_words + w, s.n * sizeof(uint64_t));
+            next_word[c] += s.n;
+            w += s.n;
+        }
+        // Spans of a cell that follow each other without a gap cover
+        // different pixels, so each pair becomes one span (the neighbouring
+        // quads of a stroke). The cells close up.
+        size_t kept = 0;
+        uint32_t from = 0;
+        for (size_t c = 0; c < cells; c++) {
+            const uint32_t to = l->cell_span[c + 1];
+            const size_t first = kept;
+            for (uint32_t i = from; i < to; i++) {
+                const frag_span s = l->spans[i];
+                frag_span *prev = kept > first ? &l->spans[kept - 1] : nullptr;
+                if (prev && prev->replace == s.replace && static_cast<int64_t>(prev->x) + prev->n == s.x &&
+                    prev->n + s.n <= 0xFFFF) {
+                    prev->n = static_cast<uint16_t>(prev->n + s.n);
+                } else {
+                    l->spans[kept++] = s;
+                }
+            }
+            l->cell_span[c] = static_cast<uint32_t>(first);
+            from = to;
+        }
+        l->cell_span[cells] = static_cast<uint32_t>(kept);
+        l->span_count = kept;
+        l->word_count = nw;
     }
     std::free(next_span);
     std::free(next_word);
-    l->span_count = ns;
-    l->word_count = nw;
-    return true;
+    return ok;
+}
+
+// Blends the spans s .. end - 1 (words from w) onto the row `line`, moved by
+// dx columns; with clip, only their part in columns 0 .. xres - 1.
+template <bool CLIP>
+void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const uint64_t *w, int64_t dx,
+                 int xres) {
+    for (; s < end; w += s->n, s++) {
+        const int64_t x = static_cast<int64_t>(s->x) + dx;
+        int64_t lo = x, hi = x + s->n;
+        if (CLIP) {
+            lo = lo < 0 ? 0 : lo;
+            hi = hi < xres ? hi : xres;
+            if (lo >= hi) continue;
+        }
+        uint16_t *px = line + lo;
+        const uint64_t *sw = w + (lo - x);
+        const int k = static_cast<int>(hi - lo);
+        if (s->replace) {
+            for (int i = 0; i < k; i++) px[i] = static_cast<uint16_t>(sw[i]);
+            continue;
+        }
+        // The multipliers stay multiplies (see blend565.h).
+        uint64_t spread = SPREAD_565, gather = GATHER_565;
+        __asm__("" : "+r"(spread), "+r"(gather));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // 255 - a is byte 2 of a word in memory.
+        const uint8_t *ia = reinterpret_cast<const uint8_t *>(sw) + 2;
+        for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i], ia[8 * i], spread, gather);
+#else
+        for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i], (sw[i] >> 16) & 0xFFu, spread, gather);
+#endif
+    }
 }
 
 // The colour buffer and its size, or null when there is none to draw into.
@@ -189,21 +267,31 @@ uint64_t *capture_span(const uint16_t *col, int n, bool replace) {
     const size_t off = static_cast<size_t>(col - state.ras.fb->color_buffer);
     const int xres = state.ras.xres;
     const int32_t row = static_cast<int32_t>(off / static_cast<size_t>(xres));
-    const int32_t x = static_cast<int32_t>(off - static_cast<size_t>(row) * static_cast<size_t>(xres));
-    const size_t pieces = (static_cast<size_t>(n) + MAX_SPAN - 1) / MAX_SPAN;
+    const int64_t x0 = static_cast<int64_t>(off - static_cast<size_t>(row) * static_cast<size_t>(xres)) +
+                       state.capture_x0;
+    const int64_t x1 = x0 + n;
+    if (x0 < INT32_MIN || x1 > INT32_MAX) {
+        l->failed = true;
+        return nullptr;
+    }
+    const int32_t b0 = band_of(static_cast<int32_t>(x0)), b1 = band_of(static_cast<int32_t>(x1 - 1));
+    const size_t pieces = static_cast<size_t>(b1 - b0) + 1;
     if (!grow(reinterpret_cast<void **>(&l->raw), &l->raw_cap, l->raw_count + pieces, sizeof(raw_span)) ||
         !grow(reinterpret_cast<void **>(&l->raw_words), &l->raw_word_cap, l->raw_word_count + static_cast<size_t>(n),
               sizeof(uint64_t))) {
         l->failed = true;
         return nullptr;
     }
-    for (size_t p = 0; p < pieces; p++) {
-        const uint32_t start = static_cast<uint32_t>(p * MAX_SPAN);
-        const uint32_t len = static_cast<uint32_t>(n) - start < MAX_SPAN ? static_cast<uint32_t>(n) - start : MAX_SPAN;
+    if (l->raw_count == 0) l->band_lo = l->band_hi = b0;
+    l->band_lo = b0 < l->band_lo ? b0 : l->band_lo;
+    l->band_hi = b1 > l->band_hi ? b1 : l->band_hi;
+    for (int32_t b = b0; b <= b1; b++) {
+        const int64_t from = b == b0 ? x0 : static_cast<int64_t>(b) * BAND;
+        const int64_t to = b == b1 ? x1 : static_cast<int64_t>(b + 1) * BAND;
         raw_span &s = l->raw[l->raw_count++];
         s.row = row;
-        s.x = static_cast<int32_t>(static_cast<uint32_t>(x + state.capture_x0) + start);
-        s.n = len;
+        s.x = static_cast<int32_t>(from);
+        s.n = static_cast<uint32_t>(to - from);
         s.replace = replace ? 1u : 0u;
     }
     uint64_t *w = l->raw_words + l->raw_word_count;
@@ -258,26 +346,26 @@ GLboolean fglEndCapture() {
 void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy) {
     int xres = 0, yres = 0;
     uint16_t *const colour = colour_buffer(&xres, &yres);
-    if (!list || !colour || !list->spans) return;
+    if (!list || !colour || !list->cell_span) return;
     const int64_t r0 = dy < 0 ? -static_cast<int64_t>(dy) : 0;
     const int64_t r1 = static_cast<int64_t>(yres) - dy < list->rows ? static_cast<int64_t>(yres) - dy : list->rows;
-    for (int64_t r = r0; r < r1; r++) {
-        uint16_t *const line = colour + static_cast<size_t>(r + dy) * static_cast<size_t>(xres);
-        const uint64_t *w = list->words + list->row_word[r];
-        const frag_span *s = list->spans + list->row_span[r];
-        const frag_span *const end = list->spans + list->row_span[r + 1];
-        for (; s < end; w += s->n, s++) {
-            const int64_t x = static_cast<int64_t>(s->x) + dx;
-            const int64_t lo = x < 0 ? 0 : x;
-            const int64_t hi = x + s->n < xres ? x + s->n : xres;
-            if (lo >= hi) continue;
-            uint16_t *px = line + lo;
-            const uint64_t *sw = w + (lo - x);
-            const int k = static_cast<int>(hi - lo);
-            if (s->replace) {
-                for (int i = 0; i < k; i++) px[i] = static_cast<uint16_t>(sw[i]);
+    const int rows = list->rows;
+    for (int32_t b = 0; b < list->bands; b++) {
+        // The band's columns on the frame buffer.
+        const int64_t left = (static_cast<int64_t>(list->first_band) + b) * BAND + dx;
+        if (left >= xres || left + BAND <= 0) continue;
+        const bool clip = left < 0 || left + BAND > xres;
+        for (int64_t r = r0; r < r1; r++) {
+            const size_t c = static_cast<size_t>(b) * static_cast<size_t>(rows) + static_cast<size_t>(r);
+            const frag_span *s = list->spans + list->cell_span[c];
+            const frag_span *end = list->spans + list->cell_span[c + 1];
+            if (s == end) continue;
+            uint16_t *const line = colour + static_cast<size_t>(r + dy) * static_cast<size_t>(xres);
+            const uint64_t *w = list->words + list->cell_word[c];
+            if (clip) {
+                replay_cell<true>(line, s, end, w, dx, xres);
             } else {
-                for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i]);
+                replay_cell<false>(line, s, end, w, dx, xres);
             }
         }
     }
@@ -289,6 +377,7 @@ size_t fglFragmentBytes(const fgl_fragments *list) {
     if (!list) return 0;
     size_t b = sizeof(fgl_fragments) + list->span_count * sizeof(frag_span) +
                list->word_count * sizeof(uint64_t);
-    if (list->row_span) b += 2 * (static_cast<size_t>(list->rows) + 1) * sizeof(uint32_t);
+    if (list->cell_span)
+        b += 2 * (static_cast<size_t>(list->bands) * static_cast<size_t>(list->rows) + 1) * sizeof(uint32_t);
     return b + list->raw_cap * sizeof(raw_span) + list->raw_word_cap * sizeof(uint64_t);
 }
