@@ -249,6 +249,15 @@ void draw_static_layer(const Level *level, float pan)
 	}
 }
 
+unsigned long static_layer_bytes()
+{
+	unsigned long b = (unsigned long)(kept_pixels.capacity() * sizeof(uint16_t));
+	for(const Tile &t : scroll.tiles) {
+		b += (unsigned long)fglFragmentBytes(t.list);
+	}
+	return b;
+}
+
 void static_layer_forget()
 {
 	kept_key.clear();

@@ -14,6 +14,9 @@ class Level;
 // whole pixel (the first frame drawn after the view stops is exact again).
 void draw_static_layer(const Level *level, float pan);
 
+// Bytes of memory the kept copy and the recorded layer take.
+unsigned long static_layer_bytes();
+
 // Forgets the kept copy and the recorded layer (the next frame draws the
 // layer again).
 void static_layer_forget();
