@@ -60,11 +60,14 @@ inline uint64_t alpha_word(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t a8) {
 // ia = 255 - a8 (bits 16..23 of w). The replay hands in ia read as a byte
 // and the constants through registers (a compiler left alone turns the
 // multiplies by them into more instructions of shifts and adds).
-inline uint16_t blend_word565(uint32_t p, uint64_t w, uint32_t ia, uint64_t spread = SPREAD_565,
-                              uint64_t gather = GATHER_565) {
-    const uint64_t d = (uint64_t(p) * spread) & SPREAD_MASK;
+struct blend_consts {
+    uint64_t spread = SPREAD_565, spread_mask = SPREAD_MASK, gather_mask = GATHER_MASK, gather = GATHER_565;
+};
+
+inline uint16_t blend_word565(uint32_t p, uint64_t w, uint32_t ia, const blend_consts &k = blend_consts()) {
+    const uint64_t d = (uint64_t(p) * k.spread) & k.spread_mask;
     const uint64_t sum = d * ia + w;  // 255 - a stays below the red lane
-    return static_cast<uint16_t>(((sum & GATHER_MASK) * gather) >> 48);
+    return static_cast<uint16_t>(((sum & k.gather_mask) * k.gather) >> 48);
 }
 
 inline uint16_t blend_word565(uint32_t p, uint64_t w) { return blend_word565(p, w, (w >> 16) & 0xFFu); }

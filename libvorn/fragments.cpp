@@ -206,15 +206,17 @@ void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const
             for (int i = 0; i < k; i++) px[i] = static_cast<uint16_t>(sw[i]);
             continue;
         }
-        // The multipliers stay multiplies (see blend565.h).
-        uint64_t spread = SPREAD_565, gather = GATHER_565;
-        __asm__("" : "+r"(spread), "+r"(gather));
+        // The constants stay in registers (see blend565.h).
+        blend_consts kc;
+#if defined(__GNUC__) && !defined(__wasm__)
+        __asm__("" : "+r"(kc.spread), "+r"(kc.spread_mask), "+r"(kc.gather_mask), "+r"(kc.gather));
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // 255 - a is byte 2 of a word in memory.
         const uint8_t *ia = reinterpret_cast<const uint8_t *>(sw) + 2;
-        for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i], ia[8 * i], spread, gather);
+        for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i], ia[8 * i], kc);
 #else
-        for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i], (sw[i] >> 16) & 0xFFu, spread, gather);
+        for (int i = 0; i < k; i++) px[i] = blend_word565(px[i], sw[i], (sw[i] >> 16) & 0xFFu, kc);
 #endif
     }
 }
