@@ -9,10 +9,14 @@
 //   - skips strokes whose quads all lie outside the view,
 //   - keeps a copy of the static part of a scrolling screen's frame (the
 //     backdrop and the level) and restores it while nothing it depends on
-//     has changed,
+//     has changed; the slot dialog keeps its picture the same way,
 //   - while the view scrolls, replays the level's recorded fragments over
 //     the backdrop at the nearest whole pixel instead of drawing it
-//     (static_layer.cpp).
+//     (static_layer.cpp; moves strokes by a fraction of a pixel while
+//     scrolling, bounded by the test),
+//   - draws the ragdoll's parts from stroke geometry kept in each part's own
+//     frame, turned and moved to the body's pose in fixed point (moves
+//     pixels by rounding, bounded by the test).
 #ifndef SCRAWLIX_FAST_DRAW_H_
 #define SCRAWLIX_FAST_DRAW_H_
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -13,6 +14,8 @@
 
 #include "confirm.h"
 #include "crayle.h"
+#include "fast_draw.h"
+#include "kept_frame.h"
 #include "level.h"
 #include "message.h"
 #include "palette.h"
@@ -48,6 +51,8 @@ int sel = -1;
 // none; Esc does not change it.
 int chosen = -1;
 char fname[512];
+// Scans of the slot folder (find_files) so far.
+unsigned int scans;
 
 const GLfixed fx_one = 65536;
 
@@ -67,6 +72,7 @@ unsigned int load_thumbnail(const char *name)
 
 void find_files()
 {
+	scans++;	// thumbnails are loaded anew (a texture name may come back)
 	Level tmp;
 	for(int i = 0; i < num_slots; i++) {
 		sel = i;
@@ -167,11 +173,9 @@ void draw_title()
 	set_text_size(1);
 }
 
-void disp()
+// Everything but the message: backdrop, title, labels, thumbnails, frames.
+void draw_picture()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
 	draw_backdrop(0);
 
 	bind_font(crayle_font);
@@ -207,7 +211,53 @@ void disp()
 			y = (float)((double)y + row_step());
 		}
 	}
+}
 
+// The picture restored from the copy kept while nothing it shows changes
+// (the fast drawing path); drawn and kept again otherwise.
+void draw_kept_picture()
+{
+	static KeptFrame kept;
+	bind_font(crayle_font);
+	std::vector<uint64_t> key;
+	KeptFrame::add_drawing_state(&key);
+	const Color *colors[] = {&get_color(5), &get_color(6), &get_color(7)};
+	for(const Color *c : colors) {
+		const float rgb[3] = {c->x, c->y, c->z};
+		for(float v : rgb) {
+			uint32_t u;
+			memcpy(&u, &v, 4);
+			key.push_back(u);
+		}
+	}
+	const float metrics[2] = {aspect, get_line_advance()};
+	for(float v : metrics) {
+		uint32_t u;
+		memcpy(&u, &v, 4);
+		key.push_back(u);
+	}
+	key.push_back(crayle_font);
+	key.push_back(scans);
+	key.push_back((uint64_t)mode << 32 | (uint32_t)sel);
+	for(const FileSlot &f : slot) {
+		key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));
+	}
+	if(!kept.restore(key)) {
+		draw_picture();
+		kept.keep(key);
+	}
+}
+
+void disp()
+{
+	glClear(GL_COLOR_BUFFER_BIT);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	if(fast_drawing) {
+		draw_kept_picture();
+	} else {
+		draw_picture();
+	}
 	draw_msg();
 	glutSwapBuffers();
 }

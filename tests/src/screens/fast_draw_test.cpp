@@ -1,21 +1,21 @@
-// The fast drawing path against the plain one: recorded editor and game
-// sessions (drawing, panning, markers, the dropped ragdoll, the help overlay,
-// the fall, walking and reaching the goal) are replayed once through each
+// The fast drawing path against the plain one: recorded editor, slot dialog
+// and game sessions (drawing, panning, markers, the dropped ragdoll, the help
+// overlay, saving and loading, the fall, walking and reaching the goal) are replayed once through each
 // path from the same starting state, and every presented frame is compared
-// pixel for pixel.
+// pixel for pixel (identical, but for the moving ragdoll's rounding in the
+// game and while the view scrolls: see replay).
 //
 // The plain path runs in a forked child (the same program state at the start)
 // and writes its frames to a file; the parent replays through the fast path
 // and compares each frame as it is presented.
 //
-// Frames are identical but while the view scrolls: then the fast path shows
-// the level's recorded fragments moved by the nearest whole pixel, so its
-// strokes may lie a fraction of a pixel off and their chalk grain is sampled
-// a little differently. The test reports the differing pixels of every
-// frame and holds those frames to stroke shapes that agree within one
-// column: every pixel where one frame shows something over the backdrop has
-// such a pixel in the other frame in the same row, at most one column away
-// (a missing or misplaced stroke fails).
+// While the view scrolls the fast path shows the level's recorded fragments
+// moved by the nearest whole pixel, so its strokes may lie a fraction of a
+// pixel off and their chalk grain is sampled a little differently. Those
+// frames are held to stroke shapes that agree within one column: every pixel
+// where one frame shows something over the backdrop has such a pixel in the
+// other frame in the same row, at most one column away, but for a few
+// isolated pixels (a missing or misplaced stroke fails).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <dromble/dromble.h>
 #include <vorn/gl.h>
 
 #include "editor.h"
@@ -34,6 +35,7 @@
 #include "static_layer.h"
 #include "game.h"
 #include "parts.h"
+#include "ragdoll.h"
 #include "scrawlix.h"
 #include "screens_fixture.h"
 #include "sdlglut.h"
@@ -45,23 +47,44 @@ const int W = 320, H = 240;
 
 FILE *frames_out;               // the child: where the plain frames go
 FILE *frames_in;                // the parent: the plain frames
+std::vector<int> diff_per_frame;  // the parent: differing pixels of each frame
+std::vector<int> blocks_per_frame;  // the parent: 3 x 3 blocks of differing pixels of each frame
 int frames_missing;             // the parent: frames the plain run did not draw
 std::vector<uint16_t> backdrop;  // the parent: the backdrop alone
 GLfixed last_pan_x;             // the parent: the previous frame's view translation
 
-// The comparison of one frame.
-struct FrameDiff {
-	int pixels;	// differing pixels
-	bool scrolled;	// the view moved since the previous frame
-	int unmatched;	// pixels showing something over the backdrop in one frame
-			// with no such pixel in the other within one column
-	int clustered;	// unmatched pixels next to another one
+// The parent: of each frame, whether the view moved since the previous
+// frame, the pixels showing something over the backdrop in one frame with
+// no such pixel in the other within one column, and those of them next to
+// another one.
+struct ScrollDiff {
+	bool scrolled;
+	int unmatched, clustered;
 };
-std::vector<FrameDiff> diffs;
+std::vector<ScrollDiff> scroll_per_frame;
 
 void write_frame()
 {
 	fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out);
+}
+
+// 3 x 3 blocks of pixels that differ between the frames a and b. A stroke
+// drawn elsewhere or not at all differs in solid areas; an edge moved by a
+// pixel (with a texel beside it) or a single pixel never fills such a block.
+int count_blocks(const uint16_t *a, const uint16_t *b)
+{
+	int blocks = 0;
+	for(int y = 1; y + 1 < H; y++) {
+		for(int x = 1; x + 1 < W; x++) {
+			bool all = true;
+			for(int k = 0; k < 9 && all; k++) {
+				const int i = (y + k / 3 - 1) * W + x + k % 3 - 1;
+				all = a[i] != b[i];
+			}
+			blocks += all;
+		}
+	}
+	return blocks;
 }
 
 // Marks in mask the pixels of a that differ from the backdrop while no pixel
@@ -114,21 +137,24 @@ void compare_frame()
 		return;
 	}
 	const uint16_t *fb = fglGetFrameBuffer();
-	FrameDiff d{0, false, 0, 0};
+	int d = 0;
 	for(int i = 0; i < W * H; i++) {
-		d.pixels += fb[i] != ref[i];
+		d += fb[i] != ref[i];
 	}
+	diff_per_frame.push_back(d);
+	blocks_per_frame.push_back(d ? count_blocks(fb, ref.data()) : 0);
+	ScrollDiff sd{false, 0, 0};
 	GLfixed mv[16];
 	glGetFixedv(GL_MODELVIEW_MATRIX, mv);
-	d.scrolled = mv[3] != last_pan_x;
+	sd.scrolled = mv[3] != last_pan_x;
 	last_pan_x = mv[3];
-	if(d.pixels) {
+	if(d && sd.scrolled) {
 		std::vector<char> mask(W * H, 0);
 		mark_unmatched(fb, ref.data(), mask);
 		mark_unmatched(ref.data(), fb, mask);
-		count_marks(mask, &d.unmatched, &d.clustered);
+		count_marks(mask, &sd.unmatched, &sd.clustered);
 	}
-	diffs.push_back(d);
+	scroll_per_frame.push_back(sd);
 }
 
 class FastDrawTest : public ScreensTest {
@@ -142,8 +168,18 @@ protected:
 	}
 
 	// Runs session once through the plain path (in a child) and once
-	// through the fast path, and checks that every frame is the same.
-	void replay(void (*session)())
+	// through the fast path, and checks that every frame is the same but
+	// for at most `tolerated` pixels a frame, none of them in a 3 x 3 block;
+	// frames whose view moved (scrolled) are instead held to stroke shapes
+	// that agree within one column but for at most 12 isolated pixels
+	// (measured: editor 6 in 8 of 73 frames; game 111 in 75 of 166 frames,
+	// at most 5 in one; a stroke 2 pixels off gives thousands).
+	// The ragdoll's parts are turned and moved in fixed point on the fast
+	// path, in float on the plain one: now and then a vertex lands on the
+	// other side of a pixel centre or a texel boundary (measured: 0 pixels
+	// in the editor session; 25 pixels in 3 of 166 game frames, at most 22
+	// in one - a row of texels along a limb's edge).
+	void replay(void (*session)(), int tolerated)
 	{
 		const std::string name = workdir + "/plain_frames.bin";
 		static_layer_forget();
@@ -169,9 +205,11 @@ protected:
 		glClear(GL_COLOR_BUFFER_BIT);
 		draw_backdrop(0);
 		backdrop.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
-		diffs.clear();
-		frames_missing = 0;
 		last_pan_x = 0;
+		scroll_per_frame.clear();
+		diff_per_frame.clear();
+		blocks_per_frame.clear();
+		frames_missing = 0;
 		fast_drawing = true;
 		sdlglut_test_on_swap(compare_frame);
 		session();
@@ -181,34 +219,35 @@ protected:
 		fclose(frames_in);
 		remove(name.c_str());
 
-		EXPECT_GT(diffs.size(), 50u);
+		EXPECT_GT(diff_per_frame.size(), 50u);
 		EXPECT_EQ(frames_missing, 0);
 		EXPECT_FALSE(plain_had_more);
-		int frames_differing = 0, frames_scrolled = 0, pixels_differing = 0, most = 0, unmatched = 0;
-		for(size_t i = 0; i < diffs.size(); i++) {
-			const FrameDiff &d = diffs[i];
-			frames_scrolled += d.scrolled;
-			if(!d.pixels) {
-				continue;
+		int frames_differing = 0, pixels_differing = 0, most = 0, frames_scrolled = 0, unmatched = 0;
+		for(size_t i = 0; i < diff_per_frame.size(); i++) {
+			const ScrollDiff &sd = scroll_per_frame[i];
+			frames_scrolled += sd.scrolled;
+			if(diff_per_frame[i]) {
+				frames_differing++;
+				pixels_differing += diff_per_frame[i];
+				most = diff_per_frame[i] > most ? diff_per_frame[i] : most;
+				printf("[ frame %3zu ] %5d pixels differ%s, %d unmatched within one column\n", i,
+				       diff_per_frame[i], sd.scrolled ? " (scrolled)" : "", sd.unmatched);
 			}
-			frames_differing++;
-			pixels_differing += d.pixels;
-			most = std::max(most, d.pixels);
-			printf("[ frame %3zu ] %5d pixels differ%s, %d isolated ones unmatched within one column\n", i,
-			       d.pixels, d.scrolled ? " (scrolled)" : "", d.unmatched);
-			if(!d.scrolled) {
-				ADD_FAILURE() << "frame " << i << " (view still): " << d.pixels << " pixels differ";
+			if(sd.scrolled) {
+				unmatched += sd.unmatched;
+				if(sd.clustered || sd.unmatched > 12) {
+					ADD_FAILURE() << "frame " << i << " (scrolled): " << sd.unmatched
+						      << " pixels with nothing like them within one column, " << sd.clustered
+						      << " of them next to another";
+				}
+			} else if(diff_per_frame[i] > tolerated || blocks_per_frame[i]) {
+				ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ, "
+					      << blocks_per_frame[i] << " 3 x 3 blocks of them";
 			}
-			// Isolated pixels only, and few of them.
-			EXPECT_EQ(d.clustered, 0) << "frame " << i << ": " << d.clustered
-						  << " neighbouring pixels with nothing like them within one column";
-			EXPECT_LE(d.unmatched, 12) << "frame " << i << ": " << d.unmatched
-						   << " pixels with nothing like them within one column";
-			unmatched += d.unmatched;
 		}
 		printf("[ replay   ] %zu frames, %d scrolled, %d differing, %d pixels in all, at most %d in a frame, "
 		       "%d unmatched within one column\n",
-		       diffs.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched);
+		       diff_per_frame.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched);
 	}
 
 	// Every slot holds the level, so the game plays it whichever slot the
@@ -272,6 +311,34 @@ protected:
 		switch_state(0);
 	}
 
+	// The slot dialog: saving with a thumbnail, the selection moving, the
+	// messages of an unused and a damaged slot fading over it, loading.
+	static void dialog_session()
+	{
+		clear_levels();	// the same slots in both runs
+		ASSERT_TRUE(write_file("levels/level5.lvl", {1, 2, 3}));
+		enter_clean_editor();
+		drag({{30, 200}, {80, 150}, {130, 205}, {180, 120}, {230, 200}});
+		save_to_slot(1);
+		key('l');
+		key(SDLK_DOWN);
+		run_for(100);
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// unused
+		run_for(600);
+		key(SDLK_DOWN);
+		key(SDLK_DOWN);
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// damaged
+		run_for(2500);
+		key(SDLK_ESCAPE);
+		key('l');
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// loads slot 2
+		run_for(100);
+		switch_state(0);
+	}
+
 	static void game_session()
 	{
 		switch_state(3);
@@ -291,13 +358,75 @@ protected:
 
 TEST_F(FastDrawTest, EditorSessionSameButWhileScrolling)
 {
-	replay(editor_session);
+	replay(editor_session, 0);
+}
+
+// The ragdoll alone at poses the sessions may not reach: parts turned every
+// way, far from the origin, and beyond the range of the fast path's fixed
+// point (drawn by the plain path on both). Each pose is drawn once through
+// each path; the frames may differ by rounding only, as in the sessions.
+// Far out the plain path's float itself rounds coarsely (at x = 3000 to
+// 1/4096 of a unit, a thirtieth of a pixel): more edge pixels differ there.
+TEST_F(FastDrawTest, RagdollAtAnyPoseAsOnThePlainPath)
+{
+	const struct {
+		float x, y, angle, turn;  // torso position and angle; each next part turns `turn` more
+		int tolerated;            // differing pixels (measured: 0, 0, 0, 0, 21, 154, 0, 0)
+	} poses[] = {
+		{0, 0, 0, 0, 0},
+		{0.3f, -0.2f, 0.5f, 0.7f, 8},
+		{-1.7f, 2.9f, 3.14159265f, -1.1f, 8},
+		{12.25f, -7.5f, -2.5f, 0.37f, 8},
+		{250.1f, 99.9f, 100.0f, 1.9f, 48},
+		{-3000.7f, 1500.3f, -7.0f, 0.05f, 300},
+		{20000.0f, -100.0f, 1.0f, 0.2f, 0},	// beyond the fast path's range
+		{0, 0, 5e6f, 1.0f, 0},			// an angle beyond its range
+	};
+	const Color color = rag->get_color();
+	rag->set_color(Color(0.9f, 0.8f, 0.7f, 1));
+	std::vector<uint16_t> plain(W * H);
+	for(const auto &p : poses) {
+		for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+			Body *b = rag->get_body((BodyPart)i);
+			b->set_position(Vector2(p.x, p.y) + ragdoll_bpos(i) * ragdoll_scale);
+			b->set_angle(p.angle + p.turn * (float)i);
+		}
+		for(int pass = 0; pass < 2; pass++) {
+			fast_drawing = pass == 1;
+			glClear(GL_COLOR_BUFFER_BIT);
+			glMatrixMode(GL_MODELVIEW);
+			glLoadIdentity();
+			glTranslatef(-p.x, -p.y, 0);
+			rag->draw();
+			if(pass == 0) {
+				std::copy(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H, plain.begin());
+			}
+		}
+		const uint16_t *fb = fglGetFrameBuffer();
+		int differ = 0, drawn = 0;
+		for(int i = 0; i < W * H; i++) {
+			differ += fb[i] != plain[i];
+			drawn += plain[i] != 0;
+		}
+		SCOPED_TRACE(testing::Message() << "pose at " << p.x << ", " << p.y << ": " << differ << " pixels differ");
+		EXPECT_LE(differ, p.tolerated);
+		EXPECT_EQ(count_blocks(fb, plain.data()), 0);
+		if(std::fabs(p.x) < 10000) {
+			EXPECT_GT(drawn, 500);	// the ragdoll is in view
+		}
+	}
+	rag->set_color(color);
+}
+
+TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame)
+{
+	replay(dialog_session, 0);
 }
 
 TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
 {
 	write_level_everywhere(walk_level());
-	replay(game_session);
+	replay(game_session, 48);
 }
 
 }	// namespace
