@@ -45,6 +45,7 @@
 #include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "static_layer.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -347,7 +348,7 @@ int main(int argc, char **argv)
 			fprintf(stderr, "bench_screens: the ragdoll stopped walking\n");
 			return 1;
 		}
-		printf("%d frames of %s\n", n, argv[3]);
+		printf("%d frames of %s; static layer %lu bytes\n", n, argv[3], static_layer_bytes());
 		return 0;
 	}
 	benchmark::Initialize(&argc, argv);

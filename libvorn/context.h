@@ -128,6 +128,8 @@ struct gl_context {
     flat_alpha_tables fa_tables;                    // rasterizer scratch
     vec3 sphere_r;                                  // reflection vector of the last S generation
     fixed sphere_m;                                 // and its scale; T generation reuses both
+    fgl_fragments *capture;                         // open fragment capture, null for none (fragments.cpp)
+    int capture_x0;                                 // its first window column
 };
 
 // The one rendering context. It lives in a namespace so that its plain name

@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "blend565.h"
 #include "context.h"
+#include "fragments.h"
 #include "span_divide.h"
 
 namespace vorn {
@@ -171,10 +173,10 @@ inline int blend_weight(unsigned f, int src, int dst, int src_a) {
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Colour of one fragment with the destination pixel dst (read only when blending).
+// Source colour and alpha (8-bit) of one fragment; alpha only when blending.
 template <bool GOUR, int TEX, int BLEND>
-inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16_t *dst) {
-    int r8, g8, b8, a8 = 0;
+inline void source(const poly_consts &pc, const span_values &sv, int &r8, int &g8, int &b8, int &a8) {
+    a8 = 0;
     if (GOUR) {
         r8 = chan8(sv.r);
         g8 = chan8(sv.g);
@@ -193,19 +195,18 @@ inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16
         b8 = (b8 * static_cast<int>(t & 0xFF)) >> 8;
         if (BLEND != BLEND_NONE) a8 = (a8 * static_cast<int>(t >> 24)) >> 8;
     }
+}
+
+// Colour of one fragment with the destination pixel dst (read only when blending).
+template <bool GOUR, int TEX, int BLEND>
+inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16_t *dst) {
+    int r8, g8, b8, a8;
+    source<GOUR, TEX, BLEND>(pc, sv, r8, g8, b8, a8);
     if (BLEND == BLEND_NONE) return pack565(r8, g8, b8);
     uint32_t p = *dst;
     if (BLEND == BLEND_ALPHA) {
-        // Red and blue share one multiply (two 16-bit lanes: every sum stays
-        // below 65536, so the lanes never carry into each other).
-        uint32_t ia = 255u - static_cast<uint32_t>(a8);
-        uint32_t drb = ((p >> 11) << 3) | ((p & 0x1Fu) << 19);
-        uint32_t dg = (p & 0x7E0u) >> 3;
-        uint32_t rb = (static_cast<uint32_t>(r8) | (static_cast<uint32_t>(b8) << 16)) *
-                          static_cast<uint32_t>(a8) +
-                      drb * ia;
-        uint32_t gs = static_cast<uint32_t>(g8) * static_cast<uint32_t>(a8) + dg * ia;
-        return static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+        return blend_alpha565(p, static_cast<uint32_t>(r8), static_cast<uint32_t>(g8),
+                              static_cast<uint32_t>(b8), static_cast<uint32_t>(a8));
     }
     int dr = static_cast<int>((p >> 11) << 3);
     int dg = static_cast<int>((p & 0x07E0) >> 3);
@@ -482,6 +483,44 @@ span_fn pick_span(bool gour, int tex, int blend, int zm) {
     return gour ? pick_tex<true>(tex, blend, zm) : pick_tex<false>(tex, blend, zm);
 }
 
+// While a fragment capture is open (fragments.h): records the fragments of a
+// span instead of writing them, each with its source computed as shade()
+// computes it.
+template <bool GOUR, int TEX, int BLEND>
+void capture_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *, int n) {
+    uint64_t *w = capture_span(col, n, BLEND == BLEND_NONE);
+    if (!w) return;
+    span_values sv = start;
+    for (int i = 0; i < n; i++) {
+        int r8, g8, b8, a8;
+        source<GOUR, TEX, BLEND>(pc, sv, r8, g8, b8, a8);
+        w[i] = BLEND == BLEND_NONE ? pack565(r8, g8, b8)
+                                   : alpha_word(static_cast<uint32_t>(r8), static_cast<uint32_t>(g8),
+                                                static_cast<uint32_t>(b8), static_cast<uint32_t>(a8));
+        step<GOUR, TEX>(sv);
+    }
+}
+
+template <bool GOUR, int TEX>
+span_fn pick_capture_blend(int blend) {
+    return blend == BLEND_NONE ? capture_loop<GOUR, TEX, BLEND_NONE> : capture_loop<GOUR, TEX, BLEND_ALPHA>;
+}
+
+template <bool GOUR>
+span_fn pick_capture_tex(int tex, int blend) {
+    switch (tex) {
+    case TEX_OFF: return pick_capture_blend<GOUR, TEX_OFF>(blend);
+    case TEX_SHIFT: return pick_capture_blend<GOUR, TEX_SHIFT>(blend);
+    default: return pick_capture_blend<GOUR, TEX_MUL>(blend);
+    }
+}
+
+// The capturing span function, or null for what a fragment cannot stand for.
+span_fn pick_capture(bool gour, int tex, int blend, int zm) {
+    if (zm != ZM_CONST || blend == BLEND_ANY) return nullptr;
+    return gour ? pick_capture_tex<true>(tex, blend) : pick_capture_tex<false>(tex, blend);
+}
+
 // ---------------------------------------------------------------------------
 // Edge tables
 // ---------------------------------------------------------------------------
@@ -675,6 +714,8 @@ const tex2d *bound_texture() {
 
 void gl_draw_polygon(vertex *points, int count) {
     if (!points || count < 2 || !frame_buffer_ready()) return;
+    vertex moved[MAX_PRIM_VERTICES];
+    if (state.capture && !(points = capture_polygon(points, count, moved))) return;
     const raster_tables &ras = state.ras;
     const int xres = ras.xres, yres = ras.yres;
     const uint32_t s = state.s;
@@ -745,9 +786,13 @@ void gl_draw_polygon(vertex *points, int count) {
     int zm = ZM_CONST;
     if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
     pc.ta = nullptr;
-    const span_fn fill = pick_span(gour, tex_mode, blend, zm);
+    const span_fn fill = state.capture ? pick_capture(gour, tex_mode, blend, zm) : pick_span(gour, tex_mode, blend, zm);
+    if (!fill) {
+        capture_fail();
+        return;
+    }
     rows_fn fast_rows = nullptr;
-    if (!gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST)
+    if (!state.capture && !gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST)
         fast_rows = pick_fast_rows(pc);
 
     // Constant depth without depth test: the near-plane test decides for the
@@ -839,6 +884,10 @@ void gl_draw_polygon(vertex *points, int count) {
 
 void gl_draw_point(vertex *pt) {
     if (!pt || !frame_buffer_ready()) return;
+    if (state.capture) {
+        capture_fail();
+        return;
+    }
     const int xres = state.ras.xres, yres = state.ras.yres;
     const int *const scanline_offset = state.ras.scanline_offset;
     frame_buffer *const fb = state.ras.fb;

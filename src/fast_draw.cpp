@@ -5,6 +5,7 @@
 #include "polyline.h"
 
 bool fast_drawing = true;
+double cull_shift_x = 0;
 
 namespace {
 
@@ -64,5 +65,5 @@ bool stroke_outside_view(const StrokeGeometry &g)
 	// The view is clip -1 .. 1 on both axes; a margin of 0.05 (8 pixels
 	// across) covers the renderer's truncations many times over.
 	const double edge = 1.05;
-	return max_cx < -edge || min_cx > edge || max_cy < -edge || min_cy > edge;
+	return max_cx < cull_shift_x - edge || min_cx > cull_shift_x + edge || max_cy < -edge || min_cy > edge;
 }

@@ -8,10 +8,17 @@ class Level;
 
 // draw_backdrop(pan) then level->draw(): on the fast path a copy of the
 // result is kept and restored instead while the level, the view, the
-// backdrop and the drawing state are unchanged.
+// backdrop and the drawing state are unchanged, and while only the view's
+// sideways translation changes from frame to frame (scrolling) the level's
+// recorded fragments are replayed over the backdrop, moved to the nearest
+// whole pixel (the first frame drawn after the view stops is exact again).
 void draw_static_layer(const Level *level, float pan);
 
-// Forgets the kept copy (the next frame draws the layer again).
+// Bytes of memory the kept copy and the recorded layer take.
+unsigned long static_layer_bytes();
+
+// Forgets the kept copy and the recorded layer (the next frame draws the
+// layer again).
 void static_layer_forget();
 
 #endif

@@ -422,6 +422,51 @@ void glPushAttrib(GLbitfield mask);
 void glPopAttrib();
 
 // ---------------------------------------------------------------------------
+// Fragment capture and replay (an extension of this library)
+// ---------------------------------------------------------------------------
+//
+// While a capture is open, polygons change no pixel: every pixel a polygon
+// would write is recorded instead as a fragment - its position and the
+// source colour and alpha its blend needs - in draw order. Replaying the
+// fragments blends them onto the colour buffer with the arithmetic of
+// drawing: replayed at offset (0, 0) over the pixels the polygons would have
+// been drawn over, they give exactly the pixels drawing would have given,
+// and at offset (dx, dy) the pixels of the same polygons moved by whole
+// pixels (the rasterization of a polygon moved by a whole number of pixels
+// is the same, moved).
+//
+// A capture covers the frame buffer's rows and the window columns x0 ..
+// x0 + width - 1 (width of the frame buffer; x0 may lie outside it: the
+// polygons are rasterized as into a frame buffer that reached there, which
+// is exact while window coordinates stay within +-32767 pixels).
+//
+// Fragments stand for unblended polygons and polygons blended with
+// GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, of constant depth without the depth
+// test. Any other polygon, a point, a change of the frame buffer's size or
+// running out of memory fails the capture (whatever was recorded is
+// dropped). Depth values are written as by drawing.
+
+// A list of recorded fragments (opaque).
+struct fgl_fragments;
+
+// A new, empty list; null when out of memory.
+fgl_fragments *fglCreateFragments();
+// Releases a list (null is ignored); a capture into it is closed.
+void fglDestroyFragments(fgl_fragments *list);
+// Empties list and records into it from now on (an open capture into
+// another list is closed first, failed).
+void fglBeginCapture(fgl_fragments *list, GLint x0);
+// Closes the capture. GL_TRUE when everything drawn since fglBeginCapture
+// was recorded; otherwise the list is left empty.
+GLboolean fglEndCapture();
+// Blends the fragments of list onto the colour buffer moved by dx columns
+// and dy rows; fragments that land outside the frame buffer are skipped.
+void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy);
+// The fragments a list holds and the bytes of memory it takes.
+size_t fglFragmentCount(const fgl_fragments *list);
+size_t fglFragmentBytes(const fgl_fragments *list);
+
+// ---------------------------------------------------------------------------
 // Pixmaps and blits
 // ---------------------------------------------------------------------------
 

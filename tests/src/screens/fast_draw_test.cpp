@@ -3,11 +3,19 @@
 // overlay, saving and loading, the fall, walking and reaching the goal) are replayed once through each
 // path from the same starting state, and every presented frame is compared
 // pixel for pixel (identical, but for the moving ragdoll's rounding in the
-// game: see replay).
+// game and while the view scrolls: see replay).
 //
 // The plain path runs in a forked child (the same program state at the start)
 // and writes its frames to a file; the parent replays through the fast path
 // and compares each frame as it is presented.
+//
+// While the view scrolls the fast path shows the level's recorded fragments
+// moved by the nearest whole pixel, so its strokes may lie a fraction of a
+// pixel off and their chalk grain is sampled a little differently. Those
+// frames are held to stroke shapes that agree within one column: every pixel
+// where one frame shows something over the backdrop has such a pixel in the
+// other frame in the same row, at most one column away, but for a few
+// isolated pixels (a missing or misplaced stroke fails).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -43,6 +51,18 @@ FILE *frames_in;                // the parent: the plain frames
 std::vector<int> diff_per_frame;  // the parent: differing pixels of each frame
 std::vector<int> blocks_per_frame;  // the parent: 3 x 3 blocks of differing pixels of each frame
 int frames_missing;             // the parent: frames the plain run did not draw
+std::vector<uint16_t> backdrop;  // the parent: the backdrop alone
+GLfixed last_pan_x;             // the parent: the previous frame's view translation
+
+// The parent: of each frame, whether the view moved since the previous
+// frame, the pixels showing something over the backdrop in one frame with
+// no such pixel in the other within one column, and those of them next to
+// another one.
+struct ScrollDiff {
+	bool scrolled;
+	int unmatched, clustered;
+};
+std::vector<ScrollDiff> scroll_per_frame;
 
 void write_frame()
 {
@@ -68,6 +88,48 @@ int count_blocks(const uint16_t *a, const uint16_t *b)
 	return blocks;
 }
 
+// Marks in mask the pixels of a that differ from the backdrop while no pixel
+// of b in the same row, columns x - 1 .. x + 1, does.
+void mark_unmatched(const uint16_t *a, const uint16_t *b, std::vector<char> &mask)
+{
+	for(int y = 0; y < H; y++) {
+		const int row = y * W;
+		for(int x = 0; x < W; x++) {
+			if(a[row + x] == backdrop[row + x]) {
+				continue;
+			}
+			bool near = false;
+			for(int k = x > 0 ? x - 1 : 0; k <= x + 1 && k < W; k++) {
+				near = near || b[row + k] != backdrop[row + k];
+			}
+			if(!near) {
+				mask[row + x] = 1;
+			}
+		}
+	}
+}
+
+// Marked pixels, and those of them with a marked neighbour (of eight).
+void count_marks(const std::vector<char> &mask, int *marked, int *clustered)
+{
+	*marked = *clustered = 0;
+	for(int y = 0; y < H; y++) {
+		for(int x = 0; x < W; x++) {
+			if(!mask[y * W + x]) {
+				continue;
+			}
+			(*marked)++;
+			bool neighbour = false;
+			for(int v = std::max(y - 1, 0); v <= std::min(y + 1, H - 1); v++) {
+				for(int u = std::max(x - 1, 0); u <= std::min(x + 1, W - 1); u++) {
+					neighbour = neighbour || ((u != x || v != y) && mask[v * W + u]);
+				}
+			}
+			*clustered += neighbour;
+		}
+	}
+}
+
 void compare_frame()
 {
 	std::vector<uint16_t> ref(W * H);
@@ -82,6 +144,18 @@ void compare_frame()
 	}
 	diff_per_frame.push_back(d);
 	blocks_per_frame.push_back(d ? count_blocks(fb, ref.data()) : 0);
+	ScrollDiff sd{false, 0, 0};
+	GLfixed mv[16];
+	glGetFixedv(GL_MODELVIEW_MATRIX, mv);
+	sd.scrolled = mv[3] != last_pan_x;
+	last_pan_x = mv[3];
+	if(d && sd.scrolled) {
+		std::vector<char> mask(W * H, 0);
+		mark_unmatched(fb, ref.data(), mask);
+		mark_unmatched(ref.data(), fb, mask);
+		count_marks(mask, &sd.unmatched, &sd.clustered);
+	}
+	scroll_per_frame.push_back(sd);
 }
 
 class FastDrawTest : public ScreensTest {
@@ -96,7 +170,11 @@ protected:
 
 	// Runs session once through the plain path (in a child) and once
 	// through the fast path, and checks that every frame is the same but
-	// for at most `tolerated` pixels a frame, none of them in a 3 x 3 block.
+	// for at most `tolerated` pixels a frame, none of them in a 3 x 3 block;
+	// frames whose view moved (scrolled) are instead held to stroke shapes
+	// that agree within one column but for at most 12 isolated pixels
+	// (measured: editor 6 in 8 of 73 frames; game 111 in 75 of 166 frames,
+	// at most 5 in one; a stroke 2 pixels off gives thousands).
 	// The ragdoll's parts are turned and moved in fixed point on the fast
 	// path, in float on the plain one: now and then a vertex lands on the
 	// other side of a pixel centre or a texel boundary (measured: 0 pixels
@@ -125,6 +203,11 @@ protected:
 
 		frames_in = fopen(name.c_str(), "rb");
 		ASSERT_NE(frames_in, nullptr);
+		glClear(GL_COLOR_BUFFER_BIT);
+		draw_backdrop(0);
+		backdrop.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
+		last_pan_x = 0;
+		scroll_per_frame.clear();
 		diff_per_frame.clear();
 		blocks_per_frame.clear();
 		frames_missing = 0;
@@ -140,20 +223,32 @@ protected:
 		EXPECT_GT(diff_per_frame.size(), 50u);
 		EXPECT_EQ(frames_missing, 0);
 		EXPECT_FALSE(plain_had_more);
-		int frames_differing = 0, pixels_differing = 0, most = 0;
+		int frames_differing = 0, pixels_differing = 0, most = 0, frames_scrolled = 0, unmatched = 0;
 		for(size_t i = 0; i < diff_per_frame.size(); i++) {
+			const ScrollDiff &sd = scroll_per_frame[i];
+			frames_scrolled += sd.scrolled;
 			if(diff_per_frame[i]) {
 				frames_differing++;
 				pixels_differing += diff_per_frame[i];
 				most = diff_per_frame[i] > most ? diff_per_frame[i] : most;
+				printf("[ frame %3zu ] %5d pixels differ%s, %d unmatched within one column\n", i,
+				       diff_per_frame[i], sd.scrolled ? " (scrolled)" : "", sd.unmatched);
 			}
-			if(diff_per_frame[i] > tolerated || blocks_per_frame[i]) {
+			if(sd.scrolled) {
+				unmatched += sd.unmatched;
+				if(sd.clustered || sd.unmatched > 12) {
+					ADD_FAILURE() << "frame " << i << " (scrolled): " << sd.unmatched
+						      << " pixels with nothing like them within one column, " << sd.clustered
+						      << " of them next to another";
+				}
+			} else if(diff_per_frame[i] > tolerated || blocks_per_frame[i]) {
 				ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ, "
 					      << blocks_per_frame[i] << " 3 x 3 blocks of them";
 			}
 		}
-		printf("[ replay   ] %zu frames, %d differing, %d pixels in all, at most %d in a frame\n",
-		       diff_per_frame.size(), frames_differing, pixels_differing, most);
+		printf("[ replay   ] %zu frames, %d scrolled, %d differing, %d pixels in all, at most %d in a frame, "
+		       "%d unmatched within one column\n",
+		       diff_per_frame.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched);
 	}
 
 	// Every slot holds the level, so the game plays it whichever slot the
@@ -262,7 +357,7 @@ protected:
 	}
 };
 
-TEST_F(FastDrawTest, EditorSessionSameEveryFrame)
+TEST_F(FastDrawTest, EditorSessionSameButWhileScrolling)
 {
 	replay(editor_session, 0);
 }
@@ -329,7 +424,7 @@ TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame)
 	replay(dialog_session, 0);
 }
 
-TEST_F(FastDrawTest, GameSessionSameEveryFrame)
+TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
 {
 	write_level_everywhere(walk_level());
 	replay(game_session, 48);
