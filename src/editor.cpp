@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -573,10 +574,10 @@ void mouse(int bn, int state, int x, int y)
 					stop_stroke(why);
 					return;
 				}
-				cur_line = new PolyLine;
-				cur_line->set_color(get_color(cur_col));
-				cur_line->set_width(stroke_width);
-				level->add_line(cur_line);
+				auto line = std::make_unique<PolyLine>();
+				line->set_color(get_color(cur_col));
+				line->set_width(stroke_width);
+				cur_line = level->add_line(std::move(line));
 			}
 			grow_stroke(pt, 0);
 		} else if(setting_start) {

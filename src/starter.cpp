@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,14 +74,13 @@ std::vector<Vector2> stairs(float x0, float y0, int n, float w, float h)
 
 void add(Level *level, const std::vector<Vector2> &pts, int col, bool colid)
 {
-    PolyLine *line = new PolyLine;
+    auto line = std::make_unique<PolyLine>();
     line->set_color(get_color(col));
     line->set_width(Level::line_width);
     for(const Vector2 &p : pts) {
         line->add_point(p, 0);
     }
-    level->add_line(line);
-    level->fin_line(line, colid, col);
+    level->fin_line(level->add_line(std::move(line)), colid, col);
 }
 
 void ground(Level *level, std::initializer_list<Vector2> corners, int col = 1)
