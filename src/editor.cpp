@@ -41,8 +41,10 @@ const int thumb_size = 256;
 const int cursor_normal = 9;
 const int cursor_placing = 13;
 
-Level *level;
-SimSpace *space;
+// The level goes first (declared after the space): its segments are
+// registered with the space, which destroys whatever is still registered.
+std::unique_ptr<SimSpace> space;
+std::unique_ptr<Level> level;
 PolyLine *cur_line;
 int cur_col;
 bool collidable_crayle = true;
@@ -388,7 +390,7 @@ void draw_help()
 void draw_level()
 {
 	if(!dim_decorative) {
-		draw_static_layer(level, pan);
+		draw_static_layer(level.get(), pan);
 		return;
 	}
 	const int n = level->get_finished_line_count();
@@ -401,7 +403,7 @@ void draw_level()
 			line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
 		}
 	}
-	draw_static_layer(level, pan);
+	draw_static_layer(level.get(), pan);
 	for(int i = 0; i < n; i++) {
 		level->get_line(i)->set_color(saved[(size_t)i]);
 	}
@@ -670,12 +672,12 @@ void resume()
 
 Level *editor_level()
 {
-	return level;
+	return level.get();
 }
 
 SimSpace *editor_space()
 {
-	return space;
+	return space.get();
 }
 
 float editor_pan()
@@ -740,13 +742,13 @@ void editor_forget_undo()
 bool editor_init()
 {
 	if(!space) {
-		space = new SimSpace;
+		space = std::make_unique<SimSpace>();
 		space->obj_size_hint(0.05f);
 		space->set_gravity(Vector2(0, -5));
 		space->set_collision_slop(0.001f);
 		space->set_iterations(20);
-		level = new Level;
-		level->set_space(space);
+		level = std::make_unique<Level>();
+		level->set_space(space.get());
 	}
 	return true;
 }
@@ -761,7 +763,7 @@ void editor_start()
 	glutIdleFunc(idle);
 	glutSetCursor(cursor_normal);
 
-	rag->add_to_space(space);
+	rag->add_to_space(space.get());
 	rag->set_color(get_color(get_player_color()));
 
 	if(!resume_from_filedlg) {
@@ -774,7 +776,7 @@ void editor_start()
 void editor_stop()
 {
 	finish_stroke();
-	rag->remove_from_space(space);
+	rag->remove_from_space(space.get());
 	glutKeyboardFunc(nullptr);
 	glutSpecialFunc(nullptr);
 	glutMouseFunc(nullptr);

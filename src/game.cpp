@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
@@ -58,8 +59,10 @@ const float drop_clearance = 0.01f;
 // missed step in one frame.
 const int max_steps_per_frame = 10;
 
-SimSpace *space;
-Level *level;
+// The level goes first (declared after the space): its segments are
+// registered with the space, which destroys whatever is still registered.
+std::unique_ptr<SimSpace> space;
+std::unique_ptr<Level> level;
 float pan;
 unsigned int start_time;
 float prev_sec;
@@ -182,7 +185,7 @@ void drop()
 void start_again()
 {
 	if(ragdoll_moving) {
-		rag->add_to_space(space);
+		rag->add_to_space(space.get());
 		ragdoll_moving = false;
 	}
 	left_key = right_key = false;
@@ -204,7 +207,7 @@ void move(float dx)
 		// Nothing below: the walk ends and the figure falls where it is.
 		if(ragdoll_moving) {
 			ragdoll_moving = false;
-			rag->add_to_space(space);
+			rag->add_to_space(space.get());
 		}
 		start_fall = frame_msec;
 		return;
@@ -215,7 +218,7 @@ void move(float dx)
 	if(prev.y - pos.y > max_step_down) {
 		if(ragdoll_moving) {
 			ragdoll_moving = false;
-			rag->add_to_space(space);
+			rag->add_to_space(space.get());
 		}
 		start_fall = frame_msec;
 	}
@@ -285,7 +288,7 @@ void disp()
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);
-	draw_static_layer(level, pan);
+	draw_static_layer(level.get(), pan);
 	rag->draw();
 
 	draw_text(reached_goal ? exit_started : msec);
@@ -319,7 +322,7 @@ void skeyb(int key, int, int)
 	} else {
 		return;
 	}
-	rag->remove_from_space(space);
+	rag->remove_from_space(space.get());
 	ragdoll_moving = true;
 }
 
@@ -333,7 +336,7 @@ void skeyb_up(int key, int, int)
 		return;
 	}
 	if(ragdoll_moving) {
-		rag->add_to_space(space);
+		rag->add_to_space(space.get());
 		ragdoll_moving = false;
 	}
 }
@@ -351,12 +354,12 @@ void game_time_text(unsigned int t, char *buf)
 
 Level *game_level()
 {
-	return level;
+	return level.get();
 }
 
 SimSpace *game_space()
 {
-	return space;
+	return space.get();
 }
 
 bool game_walking()
@@ -387,7 +390,7 @@ void game_start()
 	glutSpecialUpFunc(skeyb_up);
 	glutIdleFunc(idle);
 
-	space = new SimSpace;
+	space = std::make_unique<SimSpace>();
 	space->obj_size_hint(0.05f);
 	space->set_gravity(Vector2(0, -3));
 	space->set_collision_slop(0.001f);
@@ -395,8 +398,8 @@ void game_start()
 	space->set_update_interval(0.02f);
 	space->set_max_steps(max_steps_per_frame);
 
-	level = new Level;
-	level->set_space(space);
+	level = std::make_unique<Level>();
+	level->set_space(space.get());
 
 	const char *name = fdlg_get_chosen_fname();
 	if(!name) {
@@ -408,10 +411,10 @@ void game_start()
 		return;
 	}
 
-	rag->add_to_space(space);
+	rag->add_to_space(space.get());
 	rag->set_color(get_color(get_player_color()));
 	drop();
-	fall_out_y = lowest_point(level) - fall_out_depth;
+	fall_out_y = lowest_point(level.get()) - fall_out_depth;
 	glutSetCursor(GLUT_CURSOR_NONE);
 	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
 	start_fall = 0;
@@ -433,10 +436,8 @@ void game_stop()
 	left_key = right_key = ragdoll_moving = false;
 	playing = false;
 
-	rag->remove_from_space(space);
-	delete level;
-	level = nullptr;
-	delete space;
-	space = nullptr;
+	rag->remove_from_space(space.get());
+	level.reset();
+	space.reset();
 	glutSetCursor(1);
 }

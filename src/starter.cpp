@@ -232,21 +232,19 @@ int starter_levels_install(const char *dir)
     }
     int written = 0;
     for(int i = 0; i < starter_level_count; i++) {
-        SimSpace *space = new SimSpace;
-        Level *level = new Level;
-        level->set_space(space);
-        starter_level_build(i, level);
+        SimSpace space;
+        Level level;
+        level.set_space(&space);
+        starter_level_build(i, &level);
         const std::string name = std::string(dir) + "/level" + std::to_string(i) + ".lvl";
-        if(level->save(name.c_str())) {
+        if(level.save(name.c_str())) {
             written++;
-            if(!write_thumb(level, name + ".png")) {
+            if(!write_thumb(&level, name + ".png")) {
                 fprintf(stderr, "failed to save thumbnail\n");
             }
         } else {
             fprintf(stderr, "failed to write the starter level %s\n", name.c_str());
         }
-        delete level;
-        delete space;
     }
     return written;
 }
