@@ -58,7 +58,7 @@ bool show_help;
 bool dim_decorative;
 const float dim_factor = 0.3f;
 bool resume_from_filedlg;
-unsigned int *thumb;
+std::vector<unsigned int> thumb;	// empty: none
 int thumb_width, thumb_height;
 
 // ---- undo ----
@@ -292,8 +292,7 @@ void grow_stroke(const Vector2 &pt, float min_dist)
 
 void release_thumb()
 {
-	delete[] thumb;
-	thumb = nullptr;
+	thumb = std::vector<unsigned int>();
 }
 
 void capture_thumb()
@@ -301,24 +300,23 @@ void capture_thumb()
 	if(width <= 0 || height <= 0) {
 		return;
 	}
-	unsigned int *shot = new unsigned int[(size_t)width * (size_t)height];
-	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot);
+	std::vector<unsigned int> shot((size_t)width * (size_t)height);
+	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
 
 	release_thumb();
 	thumb_width = thumb_height = thumb_size;
-	thumb = new unsigned int[thumb_size * thumb_size];
+	thumb.resize(thumb_size * thumb_size);
 
 	float xscale = (float)width / (float)thumb_size;
 	float yscale = (float)height / (float)thumb_size;
 	for(int j = 0; j < thumb_size; j++) {
 		int sy = (int)(yscale * (float)(thumb_size - 1 - j));
-		const unsigned int *src = shot + (size_t)sy * (size_t)width;
-		unsigned int *dst = thumb + j * thumb_size;
+		const unsigned int *src = shot.data() + (size_t)sy * (size_t)width;
+		unsigned int *dst = thumb.data() + j * thumb_size;
 		for(int i = 0; i < thumb_size; i++) {
 			dst[i] = src[(int)(xscale * (float)i)];
 		}
 	}
-	delete[] shot;
 }
 
 void draw_text()
@@ -629,7 +627,7 @@ void save_level(const char *name)
 	if(!level->to_bytes(&bytes)) {
 		const char *problem = level->get_totals().problem();
 		why = problem ? problem : "the level cannot be stored";
-	} else if(save_slot(name, bytes, thumb, thumb_width, thumb_height, &why)) {
+	} else if(save_slot(name, bytes, thumb.empty() ? nullptr : thumb.data(), thumb_width, thumb_height, &why)) {
 		mark_clean();
 		show_message("level saved", 2000, -1);
 		return;
