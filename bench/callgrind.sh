@@ -14,14 +14,8 @@ build=${1:-$here/build-bench}
 frames=${2:-20}
 bin=$build/bench/bench_render
 
-if ! command -v valgrind >/dev/null; then
-    echo "valgrind is not installed" >&2
-    exit 1
-fi
-if [ ! -x "$bin" ]; then
-    cmake -S "$here" -B "$build" -DSCRAWLIX_BENCH=ON >/dev/null
-    cmake --build "$build" --target bench_render -j2 >/dev/null
-fi
+. "$here/bench/need_bench.sh"
+need_bench "$build" bench_render
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

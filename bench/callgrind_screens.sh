@@ -20,14 +20,8 @@ if [ ${#kinds[@]} -eq 0 ]; then
 fi
 bin=$build/bench/bench_screens
 
-if ! command -v valgrind >/dev/null; then
-    echo "valgrind is not installed" >&2
-    exit 1
-fi
-if [ ! -x "$bin" ]; then
-    cmake -S "$here" -B "$build" -DSCRAWLIX_BENCH=ON >/dev/null
-    cmake --build "$build" --target bench_screens -j2 >/dev/null
-fi
+. "$here/bench/need_bench.sh"
+need_bench "$build" bench_screens
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

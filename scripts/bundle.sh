@@ -27,14 +27,7 @@
 # (SDL's dummy video driver), write its starter levels and quit with status 0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-abi=${1:-}
-case "$abi" in
-armel) triplet=arm-linux-gnueabi ;;
-armhf) triplet=arm-linux-gnueabihf ;;
-*) echo "usage: $0 armel|armhf" >&2; exit 2 ;;
-esac
-build=${SCRAWLIX_BUILD_DIR:-$here/build-$abi}
-sysroot=$build/sysroot
+. "$here/scripts/abi.sh" "${1:-}" "armel|armhf"
 
 SCRAWLIX_BUILD_DIR=$build SCRAWLIX_CROSS_TARGETS="scrawlix artwork" \
   bash "$here/scripts/cross.sh" "$abi"

@@ -21,15 +21,8 @@
 # bench/arm_frames.sh needs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-abi=${1:-}
-case "$abi" in
-armel) triplet=arm-linux-gnueabi ;;
-armhf) triplet=arm-linux-gnueabihf ;;
-*) echo "usage: $0 armel|armhf [cmake arguments...]" >&2; exit 2 ;;
-esac
+. "$here/scripts/abi.sh" "${1:-}" "armel|armhf [cmake arguments...]"
 shift
-build=${SCRAWLIX_BUILD_DIR:-$here/build-$abi}
-sysroot=$build/sysroot
 mkdir -p "$build"
 
 # The build machine's side: compilers, emulator, the tools the tests call.

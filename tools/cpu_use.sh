@@ -29,32 +29,10 @@ if [ "$screen" = game ]; then
 	cp "$work/starter/levels/level1.lvl" "$work/levels/level0.lvl"
 fi
 
-disp=:$((90 + RANDOM % 100))
-Xvfb "$disp" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=
-cleanup() {
-	[ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-	kill "$xvfb" 2>/dev/null || true
-	wait 2>/dev/null || true
-	rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-(cd "$work" && exec "$game" "$@") >/dev/null 2>&1 &
-pid=$!
-# The window (named "Scrawlix"; "graphics test" in older builds), then the
-# pointer into it: without a window manager the keys go to the window under
-# the pointer.
-for _ in $(seq 300); do
-	win=$(xdotool search --name 'Scrawlix|graphics test' 2>/dev/null | head -n1 || true)
-	[ -n "$win" ] && break
-	sleep 0.1
-done
-[ -n "${win:-}" ] || { echo "the game window did not appear" >&2; exit 1; }
-sleep 1
+. "$here/tools/xvfb_game.sh"
+xvfb_start "$size"
+game_start "$work" "$game" "$@"
+pid=$game_pid
 xdotool mousemove 5 5
 key() { xdotool key --delay 80 "$@"; sleep 0.3; }
 case $screen in

@@ -17,29 +17,9 @@ work=$(mktemp -d)
 ln -s "$here/data" "$work/data"
 mkdir "$work/levels"
 
-disp=:$((90 + RANDOM % 100))
-Xvfb "$disp" -screen 0 320x240x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=
-cleanup() {
-	[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-	kill "$xvfb" 2>/dev/null || true
-	wait 2>/dev/null || true
-	rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-(cd "$work" && exec "$game" --scale 1) >/dev/null 2>&1 &
-game_pid=$!
-for _ in $(seq 100); do
-	win=$(xdotool search --name "Scrawlix" 2>/dev/null | head -n1 || true)
-	[ -n "$win" ] && break
-	sleep 0.1
-done
-[ -n "${win:-}" ] || { echo "the game window did not appear" >&2; exit 1; }
-sleep 1
+. "$here/tools/xvfb_game.sh"
+xvfb_start 320x240
+game_start "$work" "$game" --scale 1
 
 key() { xdotool key --delay 80 "$@"; sleep 0.3; }
 shot() { sleep "${2:-0.5}"; import -window root -crop 320x240+0+0 +repage "$out/$1.png"; echo "$out/$1.png"; }
