@@ -1,13 +1,16 @@
 # The game's subsystem targets (see src/CMakeLists.txt).
 #
 # scrawlix_subsystem(<name> SOURCES <file.cpp...> [USES <subsystem...>]
+#                    [INTERNAL <header.h...>] [INTERNALS_OF <subsystem...>]
 #                    [LIBS <target_link_libraries arguments...>])
 # makes the static library scrawlix_<name> from SOURCES (relative to the
 # calling folder), with that folder as public include directory, linking the
 # used subsystems publicly. Headers named like the sources belong to the
-# subsystem.
+# subsystem. INTERNAL headers belong to it too, but only its own files and
+# those of the subsystems that name it in INTERNALS_OF (which must also use
+# it) may include them; test suites may not.
 function(scrawlix_subsystem name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES;INTERNAL;INTERNALS_OF;LIBS")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(files)
   set(headers)
@@ -22,6 +25,13 @@ function(scrawlix_subsystem name)
   set_property(GLOBAL PROPERTY scrawlix_${name}_headers ${headers})
   set_property(GLOBAL PROPERTY scrawlix_${name}_sources ${arg_SOURCES})
   set_property(GLOBAL PROPERTY scrawlix_${name}_uses ${arg_USES})
+  set_property(GLOBAL PROPERTY scrawlix_${name}_internal ${arg_INTERNAL})
+  foreach(owner ${arg_INTERNALS_OF})
+    if(NOT owner IN_LIST arg_USES)
+      message(FATAL_ERROR "subsystem ${name}: INTERNALS_OF ${owner} needs USES ${owner}")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY scrawlix_${name}_internals_of ${arg_INTERNALS_OF})
 
   add_library(scrawlix_${name} STATIC ${files})
   target_include_directories(scrawlix_${name} PUBLIC ${dir})
@@ -34,32 +44,49 @@ function(scrawlix_subsystem name)
   target_link_libraries(scrawlix_${name} PRIVATE scrawlix_warnings)
 endfunction()
 
-# Headers of the subsystems <name> does not use (and is not): the ones it
-# may not include. Result in <out>.
+# The headers files of subsystem <name> may not include: those of the
+# subsystems it does not use (and is not), and the internal headers of every
+# subsystem but itself and those it names in INTERNALS_OF. With SUITE the
+# files are a test suite of <name>, which may include the headers of the
+# subsystems in WITH too, and no internal header at all. Result in <out>.
 function(scrawlix_forbidden_headers name out)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "SUITE" "" "WITH")
   get_property(all GLOBAL PROPERTY scrawlix_subsystems)
   get_property(uses GLOBAL PROPERTY scrawlix_${name}_uses)
+  get_property(friends GLOBAL PROPERTY scrawlix_${name}_internals_of)
+  if(NOT arg_SUITE)
+    list(APPEND friends ${name})
+  endif()
   set(forbidden)
   foreach(other ${all})
-    if(NOT other STREQUAL name AND NOT other IN_LIST uses)
-      get_property(h GLOBAL PROPERTY scrawlix_${other}_headers)
-      list(APPEND forbidden ${h})
+    get_property(h GLOBAL PROPERTY scrawlix_${other}_headers)
+    get_property(internal GLOBAL PROPERTY scrawlix_${other}_internal)
+    if(NOT other STREQUAL name AND NOT other IN_LIST uses AND NOT other IN_LIST arg_WITH)
+      list(APPEND forbidden ${h} ${internal})
+    elseif(NOT other IN_LIST friends)
+      list(APPEND forbidden ${internal})
     endif()
   endforeach()
   set(${out} ${forbidden} PARENT_SCOPE)
 endfunction()
 
-# scrawlix_check_includes(<target> <subsystem> <files...>): a build step of
-# <target>, rerun whenever one of the files changes, that fails when one of
-# them includes a header of a subsystem <subsystem> does not use.
+# scrawlix_check_includes(<target> <subsystem> [SUITE [WITH <subsystem...>]]
+#                         FILES <files...>): a build step of <target>, rerun
+# whenever one of the files changes, that fails when one of them includes a
+# header it may not (see scrawlix_forbidden_headers).
 function(scrawlix_check_includes target name)
-  scrawlix_forbidden_headers(${name} forbidden)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "SUITE" "" "WITH;FILES")
+  if(arg_SUITE)
+    scrawlix_forbidden_headers(${name} forbidden SUITE WITH ${arg_WITH})
+  else()
+    scrawlix_forbidden_headers(${name} forbidden)
+  endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DSUBSYSTEM=${name} "-DFILES=${ARGN}" "-DFORBIDDEN=${forbidden}"
+    COMMAND ${CMAKE_COMMAND} -DSUBSYSTEM=${name} "-DFILES=${arg_FILES}" "-DFORBIDDEN=${forbidden}"
             -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
-    DEPENDS ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${arg_FILES} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     COMMENT "Checking the includes of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${stamp})
@@ -76,11 +103,12 @@ function(scrawlix_finish_subsystems)
   foreach(name ${all})
     get_property(sources GLOBAL PROPERTY scrawlix_${name}_sources)
     get_property(headers GLOBAL PROPERTY scrawlix_${name}_headers)
+    get_property(internal GLOBAL PROPERTY scrawlix_${name}_internal)
     set(checked)
-    foreach(f ${sources} ${headers})
+    foreach(f ${sources} ${headers} ${internal})
       list(APPEND checked ${dir}/${f})
     endforeach()
-    scrawlix_check_includes(scrawlix_${name} ${name} ${checked})
+    scrawlix_check_includes(scrawlix_${name} ${name} FILES ${checked})
     foreach(src ${sources})
       if(src IN_LIST listed)
         message(FATAL_ERROR "src/${src} is listed in two subsystems in src/CMakeLists.txt")

@@ -202,6 +202,16 @@ void gl_draw_point(vertex *pt);
 void gl_draw_line(vertex *points);
 void gl_draw_rect(int x1, int y1, int x2, int y2);
 
+// Which code the rasterizer draws with. RASTER_FAST (the default) takes the
+// specialised span loops and edge set-up; RASTER_REFERENCE the plain ones,
+// kept as the oracle the fast ones are compared with pixel for pixel;
+// RASTER_FAST_NARROW the fast loops in the form chosen for 32-bit machines
+// (RASTER_FAST picks that form by itself there).
+enum raster_path_kind { RASTER_FAST, RASTER_REFERENCE, RASTER_FAST_NARROW };
+namespace vorn {
+extern raster_path_kind raster_path;
+}
+
 // ---------------------------------------------------------------------------
 // Vertex pipeline and lighting (immed.cpp, shade.cpp)
 // ---------------------------------------------------------------------------

@@ -11,10 +11,15 @@
 // pixel. Every loop produces exactly the pixels and depth values of the plain
 // per-pixel algorithm (the tests keep that plain algorithm and compare).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "context.h"
 #include "span_divide.h"
+
+namespace vorn {
+raster_path_kind raster_path = RASTER_FAST;
+}
 
 namespace {
 
@@ -46,6 +51,23 @@ inline fixed div_fast(fixed a, fixed b) {
     return fixed_div(a, b);
 }
 
+// The same quotient without a 64-bit division for machines that have none
+// (a library call there): when |a| and b are below 2^24, a * 65536 / b is
+// formed by two 32-bit divisions, (|a| << 8) = q1 * b + r1 and then
+// (r1 << 8) / b, since floor((q1 * b + r1) * 2^8 / b) = q1 * 2^8 +
+// floor(r1 * 2^8 / b); no intermediate leaves 32 bits (r1 < b < 2^24). The
+// quotient is kept modulo 2^32 like fixed_div's, its sign applied after.
+inline fixed div_narrow(fixed a, fixed b) {
+    if (a == 0) return 0;
+    if (a > -32768 && a < 32768 && b != 0) return (a * 65536) / b;
+    const uint32_t mag = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+    if (b <= 0 || b >= (1 << 24) || mag >= (1u << 24)) return fixed_div(a, b);
+    const uint32_t d = static_cast<uint32_t>(b), n1 = mag << 8;
+    const uint32_t q1 = n1 / d, r1 = n1 - q1 * d;
+    const uint32_t q = (q1 << 8) + (r1 << 8) / d;
+    return static_cast<fixed>(a < 0 ? 0u - q : q);
+}
+
 // Colour channel (fixed) -> 8 bits: 0 below 0, 255 above 1.0.
 inline int chan8(fixed c) {
     if (c < 0) return 0;
@@ -75,6 +97,8 @@ enum TexMode { TEX_OFF, TEX_SHIFT, TEX_MUL };
 // with the depth test and/or depth write compiled in.
 enum ZMode { ZM_CONST, ZM_PIXEL, ZM_PIXEL_T, ZM_PIXEL_W, ZM_PIXEL_TW };
 
+struct tex_alpha_tables;
+
 struct poly_consts {
     // flat colour (8-bit) when the colour does not vary
     int cr, cg, cb, ca;
@@ -87,6 +111,8 @@ struct poly_consts {
     int tpx, tpy, tmx, tmy;
     // blend factors for BLEND_ANY
     unsigned sfac, dfac;
+    // colour tables of the fast textured alpha-blended span loop
+    const tex_alpha_tables *ta;
 };
 
 struct span_values {
@@ -300,6 +326,129 @@ void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, u
 
 typedef void (*span_fn)(const poly_consts &, const span_values &, uint16_t *, uint32_t *, int);
 
+// ---------------------------------------------------------------------------
+// Fast span loop: flat colour, power-of-two texture, GL_SRC_ALPHA /
+// GL_ONE_MINUS_SRC_ALPHA blending, constant depth without depth test (the
+// game's strokes and text). Same pixels as span_loop<false, TEX_SHIFT,
+// BLEND_ALPHA, ZM_CONST>, with the per-pixel work cut down:
+//
+// - The colour modulation of the texel, (c * t) >> 8 per channel, is looked
+//   up in tables per channel byte, built once per colour (a few colours are
+//   kept), the channels already in the lanes the blend works in.
+// - On 64-bit machines the three channels of a pixel are blended at once in
+//   three 16-bit lanes of one 64-bit word (bits 8, 24, 40): every lane sum
+//   s * a + d * (255 - a) stays at or below 255 * 255 < 65536, so no lane
+//   carries into the next. The destination RGB565 pixel is spread into the
+//   lanes with one multiply, and the result gathered back with another
+//   (LANE_SPREAD, pack_565).
+// - On 32-bit machines (RASTER_FAST_NARROW) red and blue share one 32-bit
+//   word and green has its own, as in shade().
+// ---------------------------------------------------------------------------
+
+struct tex_alpha_tables {
+    int cr, cg, cb, ca;  // the colour the tables are for
+    bool narrow;         // lane layout: false 64-bit lanes, true 32-bit words
+    bool used;           // filled at least once
+    // Wide: r = (cr * x) >> 8 in lane 0, g in lane 1, b in lane 2, times 256
+    // (<< 8, << 24, << 40). Narrow: r in bits 0..15, b in bits 16..31 (the same red-blue
+    // word), g in bits 0..15 of its own word.
+    uint64_t r[256], g[256], b[256];
+    uint32_t a[256], ia[256];  // a8 = (ca * x) >> 8 and 255 - a8
+};
+
+constexpr int TEX_ALPHA_SLOTS = 4;
+// Tables for the last few colours. They depend only on their key, so they
+// may outlive a context.
+tex_alpha_tables tex_alpha_cache[TEX_ALPHA_SLOTS];
+int tex_alpha_next = 0;
+
+const tex_alpha_tables *tex_alpha_tables_for(const poly_consts &pc, bool narrow) {
+    for (const tex_alpha_tables &t : tex_alpha_cache)
+        if (t.used && t.cr == pc.cr && t.cg == pc.cg && t.cb == pc.cb && t.ca == pc.ca &&
+            t.narrow == narrow)
+            return &t;
+    tex_alpha_tables &t = tex_alpha_cache[tex_alpha_next];
+    tex_alpha_next = (tex_alpha_next + 1) % TEX_ALPHA_SLOTS;
+    t.cr = pc.cr;
+    t.cg = pc.cg;
+    t.cb = pc.cb;
+    t.ca = pc.ca;
+    t.narrow = narrow;
+    t.used = true;
+    const int rs = narrow ? 0 : 8, gs = narrow ? 0 : 24, bs = narrow ? 16 : 40;
+    for (int x = 0; x < 256; x++) {
+        t.r[x] = static_cast<uint64_t>((pc.cr * x) >> 8) << rs;
+        t.g[x] = static_cast<uint64_t>((pc.cg * x) >> 8) << gs;
+        t.b[x] = static_cast<uint64_t>((pc.cb * x) >> 8) << bs;
+        t.a[x] = static_cast<uint32_t>((pc.ca * x) >> 8);
+        t.ia[x] = 255u - t.a[x];
+    }
+    return &t;
+}
+
+// Bits of the three fields of an RGB565 pixel spread over the 64-bit lanes:
+// red 11..15, green 26..31, blue 43..47.
+constexpr uint64_t LANE_FIELDS = 0xF800u | (uint64_t(0x3F) << 26) | (uint64_t(0x1F) << 43);
+
+// A constant the compiler must keep as a value: multiplying by it stays one
+// multiply instead of a chain of shifts and adds.
+template <class T>
+inline T opaque(T v) {
+#if defined(__GNUC__)
+    __asm__("" : "+r"(v));
+#endif
+    return v;
+}
+
+// RGB565 pixel -> the lanes times 256, (r << 3, g << 2, b << 3) << 8:
+// p * (1 + 2^21 + 2^43) holds p, p << 21 and p << 43 in the disjoint bit
+// ranges 0..15, 21..36, 43..58, so no sum carries; red sits at 11..15 in the
+// first, green at 26..31 in the second, blue at 43..47 in the third, which
+// the mask keeps.
+constexpr uint64_t LANE_SPREAD = 1u + (uint64_t(1) << 21) + (uint64_t(1) << 43);
+
+// The blend is done on the lanes times 256 (bits 8, 24, 40): the lane sums
+// stay below 2^16, the whole value below 2^56, so the product of 256 times
+// the lanes is exact. Lanes -> RGB565 takes the top five (red, blue) or six
+// (green) bits of each lane, bits 19..23, 34..39, 51..55 of x.
+#if defined(__SIZEOF_INT128__)
+// y = those bits of x times 2^13 + 2^35 + 2^56 as a 128-bit product: y << 13
+// holds them at 32..36, 47..52, 64..68, y << 35 at 54..58, 69..74, 86..90,
+// y << 56 at 75..79, 90..95, 107..111. The ranges below bit 80 are disjoint,
+// and carries only run upwards, so bits 64..79 of the sum are exactly blue
+// (64..68), green (69..74) and red (75..79): the high word, cut to 16 bits.
+constexpr uint64_t LANE_GATHER = (uint64_t(1) << 13) + (uint64_t(1) << 35) + (uint64_t(1) << 56);
+inline uint16_t pack_565(uint64_t x, uint64_t gather) {
+    const uint64_t y = x & (LANE_FIELDS << 8);
+    return static_cast<uint16_t>((static_cast<unsigned __int128>(y) * gather) >> 64);
+}
+#else
+// With y = (x >> 8) & LANE_FIELDS (bits 11..15, 26..31, 43..47),
+// y * (1 + 2^22 + 2^43) is the sum of y, y << 22 (33..37, 48..53; blue falls
+// off the top) and y << 43 (54..58; the rest falls off): disjoint ranges, no
+// carries. Bits 43..58 are blue, green, red.
+constexpr uint64_t LANE_GATHER = 1u + (uint64_t(1) << 22) + (uint64_t(1) << 43);
+inline uint16_t pack_565(uint64_t x, uint64_t gather) {
+    return static_cast<uint16_t>((((x >> 8) & LANE_FIELDS) * gather) >> 43);
+}
+#endif
+
+// Byte offsets of the channels inside a texel word 0xAARRGGBB.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr int TEXEL_B = 3, TEXEL_G = 2, TEXEL_R = 1, TEXEL_A = 0;
+#else
+constexpr int TEXEL_B = 0, TEXEL_G = 1, TEXEL_R = 2, TEXEL_A = 3;
+#endif
+
+// Texel addressing of the fast loop: the column (U >> 16) & tmx as in
+// sample_shift, the row already multiplied by the row length. The row
+// coordinate is kept as W = V << txpow (V as in sample_shift): bits
+// 16 + txpow .. 15 + txpow + tpy of W are bits 16 .. 15 + tpy of V, since
+// adding dV << txpow to W is adding dV to V shifted. W is 32 bits when
+// 16 + txpow + tpy <= 32 (no wanted bit is shifted out), else 64 bits.
+// Masked in place, column and row bits are disjoint, so their sum is the
+// texel index times 2^16, and >> 14 its byte offset.
+
 template <bool GOUR, int TEX, int BLEND>
 span_fn pick_z(int zm) {
     switch (zm) {
@@ -342,11 +491,18 @@ struct edge_needs {
     bool z, color, uv;
 };
 
+// Slope along an edge: div_narrow on machines without a 64-bit division.
+template <bool NARROW>
+inline fixed edge_div(fixed a, fixed b) {
+    return NARROW ? div_narrow(a, b) : div_fast(a, b);
+}
+
 // Walks one attribute along an edge into the table: rows j = first .. last - 1
 // of the edge (row index top + j) receive value + j * slope.
+template <bool NARROW>
 inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t first, int64_t last,
                       fixed top_val, fixed bot_val, fixed dy) {
-    fixed slope = div_fast(wsub(bot_val, top_val), dy);
+    fixed slope = edge_div<NARROW>(wsub(bot_val, top_val), dy);
     fixed val = wstep(top_val, first, slope);
     for (int64_t j = first; j < last; j++) {
         tab[top_row + j].*field = val;
@@ -354,6 +510,7 @@ inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t fi
     }
 }
 
+template <bool NARROW>
 void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
     bool down = p.y <= q.y;
     const vertex &top = down ? p : q;
@@ -371,13 +528,13 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
 
     // x for rows first .. last_x - 1, and with it u and v (which also reach
     // the bottom row: last_a is last_x or last_x + 1).
-    const fixed slope = div_fast(wsub(bot.x, top.x), dy);
+    const fixed slope = edge_div<NARROW>(wsub(bot.x, top.x), dy);
     fixed x = wstep(wadd(top.x, 0x8000), first, slope);
     edge *e = tab + (top_row + first);  // the edge's first row inside the table
     const int nx = static_cast<int>(last_x - first), na = static_cast<int>(last_a - first);
     if (need.uv) {
-        const fixed su = div_fast(wsub(bot.u, top.u), dy);
-        const fixed sv = div_fast(wsub(bot.v, top.v), dy);
+        const fixed su = edge_div<NARROW>(wsub(bot.u, top.u), dy);
+        const fixed sv = edge_div<NARROW>(wsub(bot.v, top.v), dy);
         fixed u = wstep(top.u, first, su), v = wstep(top.v, first, sv);
         int i = 0;
         for (; i < nx; i++) {
@@ -398,12 +555,12 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
             x = wadd(x, slope);
         }
     }
-    if (need.z) walk_attr(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy);
+    if (need.z) walk_attr<NARROW>(tab, &edge::z, top_row, first, last_a, top.z, bot.z, dy);
     if (need.color) {
-        walk_attr(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy);
-        walk_attr(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy);
-        walk_attr(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy);
-        walk_attr(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy);
+        walk_attr<NARROW>(tab, &edge::a, top_row, first, last_a, top.a, bot.a, dy);
+        walk_attr<NARROW>(tab, &edge::r, top_row, first, last_a, top.r, bot.r, dy);
+        walk_attr<NARROW>(tab, &edge::g, top_row, first, last_a, top.g, bot.g, dy);
+        walk_attr<NARROW>(tab, &edge::b, top_row, first, last_a, top.b, bot.b, dy);
     }
 }
 
@@ -412,6 +569,89 @@ inline fixed span_slope(fixed diff, int k, fixed dx) {
     if (dx <= 0 || diff == 0) return 0;
     if (k < 32768) return vorn_span::divide(diff, k);  // equals fixed_div(diff, k << 16)
     return fixed_div(diff, dx);
+}
+
+// Everything the rows of one polygon need besides poly_consts.
+struct row_job {
+    const edge *stab, *etab;  // start and end edge tables
+    int64_t row_begin, row_end;
+    int xres;
+    bool cull, dwrite;
+    uint32_t depth_const;
+    const int *scanline_offset;
+    uint16_t *colour;
+    uint32_t *depth;
+};
+
+typedef void (*rows_fn)(const poly_consts &, const row_job &);
+
+// The rows of a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
+// ZM_CONST> would fill, with the row set-up of gl_draw_polygon for exactly
+// that case (constant depth, no colour interpolation).
+template <class W, bool NARROW>
+void rows_tex_alpha(const poly_consts &pc, const row_job &job) {
+    const tex_alpha_tables &tab = *pc.ta;
+    const unsigned char *const tex = reinterpret_cast<const unsigned char *>(pc.tpix);
+    const uint32_t mx = static_cast<uint32_t>(pc.tmx) << 16;
+    const W my = static_cast<W>(static_cast<W>(pc.tmy) << (pc.txpow + 16));
+    const uint64_t spread = opaque(LANE_SPREAD), gather = opaque(LANE_GATHER);
+    const int tpx = pc.tpx, tpy = pc.tpy, txpow = pc.txpow, xres = job.xres;
+    for (int64_t row = job.row_begin; row < job.row_end; row++) {
+        const edge &se = job.stab[row];
+        const edge &ee = job.etab[row];
+        const int sx = se.x, ex = ee.x;
+        if (sx > ex) {
+            if (job.cull) return;
+            continue;
+        }
+        const int x0 = std::max(sx, 0);
+        const int x1 = std::min(ex, xres);
+        if (x0 >= x1) continue;
+        const int k = ex - sx;
+        const fixed dx = static_cast<fixed>(static_cast<uint32_t>(k) << 16);
+        const int skip = x0 - sx;
+        const fixed fdu = span_slope(wsub(ee.u, se.u), k, dx);
+        const fixed fdv = span_slope(wsub(ee.v, se.v), k, dx);
+        uint32_t u = static_cast<uint32_t>(shl(wstep(se.u, skip, fdu), tpx));
+        const uint32_t du = static_cast<uint32_t>(shl(fdu, tpx));
+        W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(wstep(se.v, skip, fdv), tpy)))
+                             << txpow);
+        const W dw = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(fdv, tpy))) << txpow);
+        const int n = x1 - x0;
+        const size_t off = static_cast<size_t>(job.scanline_offset[row]) + static_cast<size_t>(x0);
+        uint16_t *const end = job.colour + off + n;
+        for (ptrdiff_t i = -static_cast<ptrdiff_t>(n); i != 0; i++) {
+            const unsigned char *t =
+                tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
+            u += du;
+            w = static_cast<W>(w + dw);
+            const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
+            const uint32_t p = end[i];
+            if (NARROW) {
+                const uint32_t crb = static_cast<uint32_t>(tab.r[t[TEXEL_R]] + tab.b[t[TEXEL_B]]);
+                const uint32_t cg = static_cast<uint32_t>(tab.g[t[TEXEL_G]]);
+                const uint32_t rb = crb * a + (((p >> 11) << 3) | ((p & 0x1Fu) << 19)) * ia;
+                const uint32_t gs = cg * a + ((p & 0x7E0u) >> 3) * ia;
+                end[i] = static_cast<uint16_t>((rb & 0xF800u) | ((gs >> 5) & 0x7E0u) | (rb >> 27));
+            } else {
+                const uint64_t c = tab.r[t[TEXEL_R]] + tab.g[t[TEXEL_G]] + tab.b[t[TEXEL_B]];
+                end[i] = pack_565(c * a + ((p * spread) & LANE_FIELDS) * ia, gather);
+            }
+        }
+        if (job.dwrite) fill_depth(job.depth + off, n, job.depth_const);
+    }
+}
+
+// The fast rows for a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
+// ZM_CONST> would fill, or null when the plain loops are asked for.
+rows_fn pick_fast_rows(poly_consts &pc) {
+    const raster_path_kind path = vorn::raster_path;
+    if (path == RASTER_REFERENCE) return nullptr;
+    const bool narrow = path == RASTER_FAST_NARROW || sizeof(void *) < 8;
+    pc.ta = tex_alpha_tables_for(pc, narrow);
+    const bool short_w = 16 + pc.tpx + pc.tpy <= 32;
+    if (narrow) return short_w ? rows_tex_alpha<uint32_t, true> : rows_tex_alpha<uint64_t, true>;
+    return short_w ? rows_tex_alpha<uint32_t, false> : rows_tex_alpha<uint64_t, false>;
 }
 
 bool frame_buffer_ready() {
@@ -504,7 +744,11 @@ void gl_draw_polygon(vertex *points, int count) {
     const bool zpix = dtest || z_varies;
     int zm = ZM_CONST;
     if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
+    pc.ta = nullptr;
     const span_fn fill = pick_span(gour, tex_mode, blend, zm);
+    rows_fn fast_rows = nullptr;
+    if (!gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST)
+        fast_rows = pick_fast_rows(pc);
 
     // Constant depth without depth test: the near-plane test decides for the
     // whole polygon, which draws nothing at all when it fails.
@@ -513,9 +757,14 @@ void gl_draw_polygon(vertex *points, int count) {
     const uint32_t depth_const = static_cast<uint32_t>(zc) + 0x10000u;
 
     // Edge tables.
+    // Machines without a 64-bit division divide the edge slopes in 32 bits.
+    const raster_path_kind path = vorn::raster_path;
+    const bool narrow_div =
+        path == RASTER_FAST_NARROW || (path == RASTER_FAST && sizeof(void *) < 8);
     edge_needs need{zpix, gour, t != nullptr};
-    for (int i = 0; i + 1 < count; i++) walk_edge(points[i], points[i + 1], need);
-    walk_edge(points[count - 1], points[0], need);
+    const auto walk = narrow_div ? walk_edge<true> : walk_edge<false>;
+    for (int i = 0; i + 1 < count; i++) walk(points[i], points[i + 1], need);
+    walk(points[count - 1], points[0], need);
 
     const bool ccw = state.front_face == static_cast<int>(GL_CCW);
     const edge *stab = ccw ? ras.right_edge : ras.left_edge;
@@ -523,6 +772,12 @@ void gl_draw_polygon(vertex *points, int count) {
     const int *const scanline_offset = ras.scanline_offset;
     uint16_t *const colour = ras.fb->color_buffer;
     uint32_t *const depth = ras.fb->depth_buffer;
+
+    if (fast_rows) {
+        fast_rows(pc, row_job{stab, etab, row_begin, row_end, xres, cull, dwrite, depth_const,
+                              scanline_offset, colour, depth});
+        return;
+    }
 
     for (int64_t row = row_begin; row < row_end; row++) {
         const edge &se = stab[row];

@@ -1,19 +1,16 @@
 // The table of screen states (see parts.h).
 #include "parts.h"
 
+#include "parts_internal.h"
 #include "sdlglut.h"
-#include "sdlglut_testing.h"
+
+parts_table::State parts_table::st;
+
+using parts_table::st;
 
 namespace {
 
 const int num_parts = 5;
-
-// The table installed by use_parts (none before), and the one in use (a test
-// may substitute its own); the state last entered through switch_state, -1
-// for none.
-const Part *installed = nullptr;
-const Part *table = nullptr;
-int prev = -1;
 
 bool in_range(int p)
 {
@@ -24,16 +21,16 @@ bool in_range(int p)
 
 void use_parts(const Part *t)
 {
-    installed = table = t;
-    prev = -1;
+    st.installed = st.table = t;
+    st.prev = -1;
 }
 
 bool init_parts()
 {
-    if(!table) {
+    if(!st.table) {
         return false;
     }
-    for(const Part *row = table; row->init || row->start || row->stop; row++) {
+    for(const Part *row = st.table; row->init || row->start || row->stop; row++) {
         if(row->init && !row->init()) {
             return false;
         }
@@ -43,27 +40,21 @@ bool init_parts()
 
 bool switch_state(int p)
 {
-    if(!table || !in_range(p)) {
+    if(!st.table || !in_range(p)) {
         return false;
     }
-    if(in_range(prev) && table[prev].stop) {
-        table[prev].stop();
+    if(in_range(st.prev) && st.table[st.prev].stop) {
+        st.table[st.prev].stop();
     }
-    if(table[p].start) {
-        table[p].start();
+    if(st.table[p].start) {
+        st.table[p].start();
     }
     glutPostRedisplay();
-    prev = p;
+    st.prev = p;
     return true;
 }
 
-void parts_test_use_table(const Part *t)
+int current_state()
 {
-    table = t ? t : installed;
-    prev = -1;
-}
-
-int parts_test_current()
-{
-    return prev;
+    return st.prev;
 }

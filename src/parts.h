@@ -25,4 +25,8 @@ bool init_parts();
 // installed.
 bool switch_state(int p);
 
+// The state last entered through switch_state; -1 for none (as after
+// use_parts, and while start-up shows the menu it entered directly).
+int current_state();
+
 #endif

@@ -1,7 +1,17 @@
-// Event injection and screen read-back of the test harness (sdlglut_testing.h).
+// The test harness of the window layer (sdlglut_testing.h): control of its
+// state and main loop, event injection and screen read-back. Part of the
+// scrawlix_testing library, which the game never links.
 #include "sdlglut_testing.h"
 
+#include "sdlglut.h"
+#include "sdlglut_internal.h"
+
+#include <vorn/gl.h>
+
+#include <cstdlib>
 #include <cstring>
+
+using sdlglut::st;
 
 namespace {
 
@@ -16,6 +26,182 @@ SDL_Event blank(unsigned int type)
 }
 
 }  // namespace
+
+bool sdlglut_test_open()
+{
+    if(!st.fbsurf) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        glutInitWindowSize(320, 240);
+        glutInit(nullptr, nullptr);
+        glutInitWindowScale(1, false);
+        glutCreateWindow("scrawlix test");
+        if(!st.fbsurf) {
+            return false;
+        }
+    }
+    // Back to the plain 320 x 240 window if a test scaled it.
+    st.width = 320;
+    st.height = 240;
+    st.want_scale = 1;
+    if(st.want_fullscreen || st.fbsurf->w != st.width || st.fbsurf->h != st.height) {
+        st.want_fullscreen = false;
+        sdlglut::set_mode(0, 0);
+    }
+    st.bars_dirty = true;
+    st.shown.clear();
+    st.toggle_key_held = -1;
+    SDL_Event ev;
+    while(SDL_PollEvent(&ev)) {
+    }
+    st.disp_func = nullptr;
+    st.idle_func = nullptr;
+    st.reshape_func = nullptr;
+    st.keyb_func = st.keyb_up_func = nullptr;
+    st.spec_func = st.spec_up_func = nullptr;
+    st.mouse_func = nullptr;
+    st.motion_func = st.pasv_motion_func = nullptr;
+    int fb_w, fb_h;
+    sdlglut::frame_buffer_size(&fb_w, &fb_h);
+    if(fb_w != st.width || fb_h != st.height) {
+        glViewport(0, 0, st.width, st.height);
+    }
+    st.mouse_x = st.mouse_y = 0;
+    st.bnpress = 0;
+    st.mouse_held = 0;
+    st.fake_buttons_on = true;
+    st.fake_buttons = 0;
+    st.cur_cursor = 0;
+    st.gp2x_stick = -1;
+    st.press_count = 0;
+    st.prev = 0;
+    st.fake_clock_on = true;
+    st.fake_clock = 0;
+    st.cleanup_hook = nullptr;
+    st.main_loop_hook = nullptr;
+    st.swap_hook = nullptr;
+    return true;
+}
+
+void sdlglut_test_begin_loop()
+{
+    sdlglut::begin_loop();
+}
+
+int sdlglut_test_pass()
+{
+    return sdlglut::loop_pass(false);
+}
+
+int sdlglut_test_pass_after(unsigned int ms)
+{
+    st.fake_clock_on = true;
+    st.fake_clock += ms;
+    return sdlglut::loop_pass(false);
+}
+
+void sdlglut_test_set_clock(unsigned int ms)
+{
+    st.fake_clock_on = true;
+    st.fake_clock = ms;
+}
+
+void sdlglut_test_advance_clock(unsigned int ms)
+{
+    st.fake_clock_on = true;
+    st.fake_clock += ms;
+}
+
+void sdlglut_test_real_clock()
+{
+    st.fake_clock_on = false;
+}
+
+void sdlglut_test_pointer(int *x, int *y)
+{
+    *x = st.mouse_x;
+    *y = st.mouse_y;
+}
+
+void sdlglut_test_set_pointer(int x, int y)
+{
+    st.mouse_x = x;
+    st.mouse_y = y;
+}
+
+int sdlglut_test_mouse_buttons()
+{
+    return st.bnpress;
+}
+
+void sdlglut_test_set_device_buttons(int mask)
+{
+    st.fake_buttons_on = true;
+    st.fake_buttons = mask;
+}
+
+int sdlglut_test_device_buttons()
+{
+    return sdlglut::pointer_buttons();
+}
+
+int sdlglut_test_cursor()
+{
+    return st.cur_cursor;
+}
+
+SdlglutCallbacks sdlglut_test_callbacks()
+{
+    SdlglutCallbacks cb;
+    cb.display = st.disp_func;
+    cb.idle = st.idle_func;
+    cb.reshape = st.reshape_func;
+    cb.keyboard = st.keyb_func;
+    cb.keyboard_up = st.keyb_up_func;
+    cb.special = st.spec_func;
+    cb.special_up = st.spec_up_func;
+    cb.mouse = st.mouse_func;
+    cb.motion = st.motion_func;
+    cb.passive_motion = st.pasv_motion_func;
+    return cb;
+}
+
+SDL_Surface *sdlglut_test_surface()
+{
+    return st.fbsurf;
+}
+
+ScaleRect sdlglut_test_layout()
+{
+    return st.layout;
+}
+
+void sdlglut_test_set_desktop(int w, int h)
+{
+    st.desk_w = w;
+    st.desk_h = h;
+}
+
+bool sdlglut_test_set_mode(int scale, bool fullscreen)
+{
+    st.want_scale = scale;
+    st.want_fullscreen = fullscreen;
+    return sdlglut::set_mode(0, 0);
+}
+
+void sdlglut_test_on_cleanup(void (*hook)())
+{
+    st.cleanup_hook = hook;
+}
+
+void sdlglut_test_on_main_loop(void (*hook)())
+{
+    st.main_loop_hook = hook;
+}
+
+void sdlglut_test_on_swap(void (*hook)())
+{
+    st.swap_hook = hook;
+}
 
 bool sdlglut_test_push_event(const SDL_Event &ev)
 {

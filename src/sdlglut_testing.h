@@ -1,6 +1,8 @@
 // Test harness for the window layer and the screen-state table: runs the
 // program headless under SDL's dummy video driver, one main-loop pass at a
-// time, with injected SDL events and a clock the test controls.
+// time, with injected SDL events and a clock the test controls. It is the
+// scrawlix_testing library: tests, benchmarks, fuzz targets and tools link
+// it, the game never does (a test checks the game's symbols).
 //
 // Typical use (GoogleTest):
 //
@@ -35,6 +37,7 @@
 #include <cstdint>
 
 #include "parts.h"
+#include "present.h"  // the frame copy and pacing, tested directly
 #include "scale.h"
 
 // ---- window layer ----
@@ -132,20 +135,6 @@ void sdlglut_test_on_main_loop(void (*hook)());
 // screen), e.g. to keep every frame a screen draws.
 void sdlglut_test_on_swap(void (*hook)());
 
-// The frame copy of glutSwapBuffers: src_w x src_h RGB565 pixels (rows src_w
-// apart) onto the top-left of surf, clipped to it. A 16-bit RGB565 surface
-// gets a plain copy (one block when its rows are exactly src_w pixels apart,
-// else row by row); other 16/24/32-bit true-colour surfaces get converted
-// pixels. False (and nothing written) for palette or other formats.
-bool sdlglut_present(SDL_Surface *surf, const uint16_t *src, int src_w, int src_h);
-
-// The frame copy of a scaled window: src_w x src_h scaled into r (nearest
-// neighbour, see scale.h), after clearing the whole surface to black when
-// clear_bars is set. A window exactly the frame's size at scale 1 takes
-// sdlglut_present. False (and nothing written) for palette or other formats.
-bool sdlglut_present_scaled(SDL_Surface *surf, const uint16_t *src, int src_w, int src_h, const ScaleRect &r,
-                            bool clear_bars);
-
 // The frame's place in the window, and a way to change the window as the
 // command line would: a desktop of w x h (as if reported by SDL; 0 for
 // unknown) and a new video mode for `scale` / `fullscreen`
@@ -153,17 +142,6 @@ bool sdlglut_present_scaled(SDL_Surface *surf, const uint16_t *src, int src_w, i
 ScaleRect sdlglut_test_layout();
 void sdlglut_test_set_desktop(int w, int h);
 bool sdlglut_test_set_mode(int scale, bool fullscreen);
-
-// Frame pacing of glutMainLoop: the tick count `due` of the next idle pass
-// and the thirds of a millisecond carried over. sdlglut_frame_wait returns
-// the milliseconds to wait at `now`, or 0 when the pass may run now (and
-// then sets the next due time 16 2/3 ms on, or `now` + 16 2/3 ms when the
-// loop has fallen more than 50 ms behind).
-struct SdlglutPace {
-    unsigned int due;
-    unsigned int thirds;
-};
-unsigned int sdlglut_frame_wait(unsigned int now, SdlglutPace *p);
 
 // ---- screen-state table ----
 

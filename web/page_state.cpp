@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "message.h"
-#include "sdlglut_testing.h"
+#include "parts.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const mode_t initial_umask = umask(022);
 // current state at -1 until the first switch.
 extern "C" EMSCRIPTEN_KEEPALIVE int scrawlix_web_screen()
 {
-    const int p = parts_test_current();
+    const int p = current_state();
     return p < 0 ? 0 : p;
 }
 

@@ -1,0 +1,72 @@
+cmake_minimum_required(VERSION 3.20)
+# cmake -DNM=<nm> -DSEAM=<libscrawlix_testing.a> -DGAME=<program>
+#       -DWITH_SEAM=<program that links the seam> -P check_no_seam.cmake
+# Fails when the game holds any of the test seam. The seam is every global
+# symbol the scrawlix_testing library defines, and every symbol named like
+# one (sdlglut_test_*, parts_test_*): the library's symbols must all be named
+# so, which also catches seam code compiled into a game file. The same scan
+# must find the seam in WITH_SEAM, a program that links it, so that a scan
+# which cannot see symbols (a stripped program, another nm output) fails
+# instead of passing.
+set(pattern "(sdlglut|parts)_test_")
+
+# Symbol names from `nm <file> <args...>` (mangled, one per list entry) whose
+# type letter matches `types`. Result in <out>.
+function(symbols out file types)
+  execute_process(COMMAND ${NM} ${ARGN} ${file} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} ${file} failed (${rc}): ${err}")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  set(names)
+  foreach(line ${lines})
+    if(line MATCHES "^[0-9a-fA-F ]* (${types}) ([^ ]+)$")
+      list(APPEND names ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# The seam in <file>: its symbols (any type) that the library defines or
+# that are named like seam symbols. Result in <out>.
+function(seam_in out file)
+  symbols(all ${file} "[A-Za-z?-]")
+  set(found)
+  foreach(name ${all})
+    if(name MATCHES "${pattern}" OR name IN_LIST seam_defined)
+      list(APPEND found ${name})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Strong global definitions of the library (code, data, read-only data).
+symbols(seam_defined ${SEAM} "[TDBR]" --defined-only)
+if(NOT seam_defined)
+  message(FATAL_ERROR "no symbols found in the seam library ${SEAM}")
+endif()
+set(misnamed)
+foreach(name ${seam_defined})
+  if(NOT name MATCHES "${pattern}")
+    list(APPEND misnamed ${name})
+  endif()
+endforeach()
+if(misnamed)
+  list(JOIN misnamed "\n  " text)
+  message(FATAL_ERROR "the seam library defines symbols not named sdlglut_test_* or parts_test_*:\n  ${text}")
+endif()
+list(LENGTH seam_defined n_seam)
+
+seam_in(linked ${WITH_SEAM})
+if(NOT "_Z17sdlglut_test_openv" IN_LIST linked)
+  message(FATAL_ERROR "the scan does not find the seam (sdlglut_test_open) in ${WITH_SEAM}, which links it")
+endif()
+list(LENGTH linked n_linked)
+
+seam_in(leaked ${GAME})
+if(leaked)
+  list(JOIN leaked "\n  " text)
+  message(FATAL_ERROR "the game ${GAME} holds test seam symbols:\n  ${text}")
+endif()
+message(STATUS "seam: ${n_seam} symbols in the library, ${n_linked} found in ${WITH_SEAM}, none in ${GAME}")
