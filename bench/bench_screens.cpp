@@ -34,6 +34,7 @@
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "filedialog.h"
 #include "game.h"
@@ -133,7 +134,7 @@ bool start_up()
 		return false;
 	}
 	glutReshapeFunc(reshape);
-	reshape(320, 240);
+	reshape(frame_width, frame_height);
 	glEnable(GL_CULL_FACE);
 	if(!load_backdrop("data/blackboard.jpg")) {
 		return false;
@@ -203,10 +204,10 @@ void enter(Screen s)
 {
 	before_frame = nullptr;
 	parts_test_use_table(nullptr);
-	switch_state(0);
+	switch_state(SCREEN_MENU);
 	// The editor loads slot 0 (the 40-stroke level) through the dialog;
 	// that also makes slot 0 the game's level.
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 	key('l');
 	key(SDLK_RETURN);
 	key(' ');	// ragdoll preview
@@ -216,13 +217,13 @@ void enter(Screen s)
 		break;
 	case SCR_GAME:
 	case SCR_GAME_WALK:
-		switch_state(3);
+		switch_state(SCREEN_GAME);
 		break;
 	case SCR_DIALOG:
 		key('l');
 		break;
 	case SCR_MENU:
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 		break;
 	}
 	// Let the messages of the way here run out.
@@ -277,7 +278,7 @@ void run_screen(benchmark::State &state, Screen s)
 		sdlglut_test_push_key(SDLK_RIGHT, false);
 		sdlglut_test_pass_after(20);
 	}
-	switch_state(0);
+	switch_state(SCREEN_MENU);
 }
 
 void BM_EditorFrame40Strokes(benchmark::State &state)

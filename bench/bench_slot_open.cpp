@@ -25,6 +25,7 @@
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "filedialog.h"
 #include "parts.h"
 #include "ragdoll.h"
@@ -110,7 +111,7 @@ bool start_up()
 		return false;
 	}
 	glutReshapeFunc(reshape);
-	reshape(320, 240);
+	reshape(frame_width, frame_height);
 	if(!load_backdrop("data/blackboard.jpg")) {
 		return false;
 	}

@@ -1,16 +1,18 @@
 # The game's subsystem targets (see src/CMakeLists.txt).
 #
-# scrawlix_subsystem(<name> SOURCES <file.cpp...> [USES <subsystem...>]
+# scrawlix_subsystem(<name> SOURCES <file.cpp...> [HEADERS <file.h...>]
+#                    [USES <subsystem...>]
 #                    [INTERNAL <header.h...>] [INTERNALS_OF <subsystem...>]
 #                    [LIBS <target_link_libraries arguments...>])
 # makes the static library scrawlix_<name> from SOURCES (relative to the
 # calling folder), with that folder as public include directory, linking the
 # used subsystems publicly. Headers named like the sources belong to the
-# subsystem. INTERNAL headers belong to it too, but only its own files and
+# subsystem, and so do HEADERS (headers without a source of their own).
+# INTERNAL headers belong to it too, but only its own files and
 # those of the subsystems that name it in INTERNALS_OF (which must also use
 # it) may include them; test suites may not.
 function(scrawlix_subsystem name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES;INTERNAL;INTERNALS_OF;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;USES;INTERNAL;INTERNALS_OF;LIBS")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(files)
   set(headers)
@@ -21,6 +23,7 @@ function(scrawlix_subsystem name)
       list(APPEND headers ${base}.h)
     endif()
   endforeach()
+  list(APPEND headers ${arg_HEADERS})
   set_property(GLOBAL APPEND PROPERTY scrawlix_subsystems ${name})
   set_property(GLOBAL PROPERTY scrawlix_${name}_headers ${headers})
   set_property(GLOBAL PROPERTY scrawlix_${name}_sources ${arg_SOURCES})

@@ -25,9 +25,7 @@ void init()
 	}
 }
 
-}	// namespace
-
-void draw_crayle_line(const PolyLine *line, float samples_per_unit)
+void begin_stroke()
 {
 	if(!init_done) {
 		init();
@@ -38,11 +36,36 @@ void draw_crayle_line(const PolyLine *line, float samples_per_unit)
 	glBindTexture(GL_TEXTURE_2D, crayle_tex);
 	glEnable(GL_BLEND);
 	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
 
-	line->draw(samples_per_unit);
-
+void end_stroke()
+{
 	glDisable(GL_TEXTURE_2D);
 	glDisable(GL_BLEND);
+}
+
+}	// namespace
+
+void draw_crayle_line(const PolyLine *line, float samples_per_unit)
+{
+	begin_stroke();
+	line->draw(samples_per_unit);
+	end_stroke();
+}
+
+void draw_crayle_vertices(const StrokeVertex *verts, int count, const Color &col)
+{
+	begin_stroke();
+	glBegin(GL_QUADS);
+	// the colour as PolyLine::draw converts it
+	glColor4x(fixed_trunc_i32(col.x * 65536.0), fixed_trunc_i32(col.y * 65536.0),
+		  fixed_trunc_i32(col.z * 65536.0), 0x10000);
+	for(int i = 0; i < count; i++) {
+		glTexCoord3x(verts[i].s, verts[i].t, 0);
+		glVertex3x(verts[i].x, verts[i].y, 0);
+	}
+	glEnd();
+	end_stroke();
 }
 
 void draw_crayle_line(const Vector2 &from, const Vector2 &to, float width, const Color &col)

@@ -6,6 +6,7 @@
 #include <math/vector.h>
 
 class PolyLine;
+struct StrokeVertex;
 
 // Draws line as a textured, blended stroke with samples_per_unit quads per
 // world unit. The first call (of either form) loads "data/crayle.png" and
@@ -14,6 +15,10 @@ class PolyLine;
 void draw_crayle_line(const PolyLine *line, float samples_per_unit);
 // A straight stroke of full width `width` from `from` to `to` (one quad).
 void draw_crayle_line(const Vector2 &from, const Vector2 &to, float width, const Color &col);
+
+// Draws count ready stroke vertices (four per quad, as PolyLine emits them)
+// in colour col, textured and blended like draw_crayle_line.
+void draw_crayle_vertices(const StrokeVertex *verts, int count, const Color &col);
 
 // The GL name of the crayle texture; 0 while not loaded (or loading failed).
 unsigned int crayle_texture();

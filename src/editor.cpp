@@ -19,6 +19,7 @@
 
 #include "static_layer.h"
 #include "confirm.h"
+#include "constants.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -29,6 +30,7 @@
 #include "polyline.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
+#include "screen_space.h"
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "text.h"
@@ -407,7 +409,16 @@ void draw_level()
 	}
 }
 
-void disp()
+// One frame's changes, before it is drawn: the level learns where the
+// ragdoll preview stands (nothing in the editor moves by itself).
+void update()
+{
+	if(have_ragdoll) {
+		level->set_char_pos(rag->get_position());
+	}
+}
+
+void draw()
 {
 	glClear(GL_COLOR_BUFFER_BIT);
 	glMatrixMode(GL_MODELVIEW);
@@ -416,7 +427,6 @@ void disp()
 	draw_level();
 	if(have_ragdoll) {
 		rag->draw();
-		level->set_char_pos(rag->get_position());
 	}
 
 	draw_text();
@@ -425,6 +435,12 @@ void disp()
 	}
 	draw_msg();
 	glutSwapBuffers();
+}
+
+void disp()
+{
+	update();
+	draw();
 }
 
 void idle()
@@ -467,7 +483,7 @@ void open_dialog(FileDialogMode m)
 	resume_from_filedlg = true;
 	fdlg_set_unsaved_changes(editor_unsaved_changes());
 	fdlg_set_mode(m);
-	switch_state(4);
+	switch_state(SCREEN_SLOT_DIALOG);
 }
 
 void keyb(unsigned char key, int, int)
@@ -476,20 +492,20 @@ void keyb(unsigned char key, int, int)
 		confirm_forget();
 	}
 	switch(key) {
-	case 10:	// GP2X B
+	case KEYB_LINE_FEED:	// GP2X B
 	case 'u':
 	case 'U':
 		undo();
 		break;
-	case 9:
+	case KEYB_TAB:
 		collidable_crayle = !collidable_crayle;
 		break;
-	case 27:
+	case KEYB_ESCAPE:
 		if(setting_start || setting_end) {
 			setting_start = setting_end = false;
 			glutSetCursor(cursor_normal);
 		} else {
-			switch_state(0);
+			switch_state(SCREEN_MENU);
 		}
 		break;
 	case ' ':
@@ -502,8 +518,8 @@ void keyb(unsigned char key, int, int)
 	case '5': case '6': case '7': case '8':
 		cur_col = key - '1';
 		break;
-	case '`':
-		cur_col = (cur_col + 1) % 8;
+	case KEYB_GRAVE:
+		cur_col = (cur_col + 1) % NUM_PALETTE_COLORS;
 		break;
 	case 'c':
 	case 'C':
@@ -741,10 +757,7 @@ bool editor_init()
 {
 	if(!space) {
 		space = std::make_unique<SimSpace>();
-		space->obj_size_hint(0.05f);
-		space->set_gravity(Vector2(0, -5));
-		space->set_collision_slop(0.001f);
-		space->set_iterations(20);
+		set_up_screen_space(space.get(), Vector2(0, -5));
 		level = std::make_unique<Level>();
 		level->set_space(space.get());
 	}

@@ -9,7 +9,10 @@
 //   - skips strokes whose quads all lie outside the view,
 //   - keeps a copy of the static part of a scrolling screen's frame (the
 //     backdrop and the level) and restores it while nothing it depends on
-//     has changed.
+//     has changed; the slot dialog keeps its picture the same way,
+//   - draws the ragdoll's parts from stroke geometry kept in each part's own
+//     frame, turned and moved to the body's pose in fixed point (the only
+//     step that may move a pixel: by rounding, bounded by the test).
 #ifndef SCRAWLIX_FAST_DRAW_H_
 #define SCRAWLIX_FAST_DRAW_H_
 

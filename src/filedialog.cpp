@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -12,7 +13,10 @@
 #include <vorn/gl.h>
 
 #include "confirm.h"
+#include "constants.h"
 #include "crayle.h"
+#include "fast_draw.h"
+#include "kept_frame.h"
 #include "level.h"
 #include "message.h"
 #include "palette.h"
@@ -20,6 +24,7 @@
 #include "redraw.h"
 #include "scrawlix.h"
 #include "sdlglut.h"
+#include "slotfile.h"
 #include "text.h"
 #include "texture.h"
 
@@ -48,6 +53,8 @@ int sel = -1;
 // none; Esc does not change it.
 int chosen = -1;
 char fname[512];
+// Scans of the slot folder (find_files) so far.
+unsigned int scans;
 
 const GLfixed fx_one = 65536;
 
@@ -67,6 +74,7 @@ unsigned int load_thumbnail(const char *name)
 
 void find_files()
 {
+	scans++;	// thumbnails are loaded anew (a texture name may come back)
 	Level tmp;
 	for(int i = 0; i < num_slots; i++) {
 		sel = i;
@@ -144,7 +152,7 @@ void draw_shot(int idx, float x, float y)
 	glVertex3x(-fx_one, fx_one, 0);
 	glEnd();
 
-	Color frame = idx == sel ? get_color(6) : Color(1, 1, 1, 1);
+	Color frame = idx == sel ? get_color(COLOR_SELECTED) : Color(1, 1, 1, 1);
 	const float w = 0.15f;
 	draw_crayle_line(Vector2(-1.5f, -1), Vector2(1.5f, -1), w, frame);
 	draw_crayle_line(Vector2(1, -1.5f), Vector2(1, 1.5f), w, frame);
@@ -159,7 +167,7 @@ void draw_shot(int idx, float x, float y)
 void draw_title()
 {
 	const char *title = mode == FDLG_LOAD ? "load a level" : "save the level";
-	const Color &c = get_color(5);
+	const Color &c = get_color(COLOR_TITLE);
 	set_text_color(c.x, c.y, c.z, 1);
 	set_text_size(0.75f);
 	set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(title)), 0.05f);
@@ -167,11 +175,9 @@ void draw_title()
 	set_text_size(1);
 }
 
-void disp()
+// Everything but the message: backdrop, title, labels, thumbnails, frames.
+void draw_picture()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
 	draw_backdrop(0);
 
 	bind_font(crayle_font);
@@ -179,7 +185,7 @@ void disp()
 	float x = 0.32f, y = 0.15f;
 	for(int i = 0; i < num_slots; i++) {
 		if(slot[i].used) {
-			const Color &c = get_color(i == sel ? 6 : 7);
+			const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
 			set_text_color(c.x, c.y, c.z, 1);
 		} else {
 			float g = i == sel ? 0.7f : 0.4f;
@@ -207,7 +213,53 @@ void disp()
 			y = (float)((double)y + row_step());
 		}
 	}
+}
 
+// The picture restored from the copy kept while nothing it shows changes
+// (the fast drawing path); drawn and kept again otherwise.
+void draw_kept_picture()
+{
+	static KeptFrame kept;
+	bind_font(crayle_font);
+	std::vector<uint64_t> key;
+	KeptFrame::add_drawing_state(&key);
+	const Color *colors[] = {&get_color(COLOR_TITLE), &get_color(COLOR_SELECTED), &get_color(COLOR_UNSELECTED)};
+	for(const Color *c : colors) {
+		const float rgb[3] = {c->x, c->y, c->z};
+		for(float v : rgb) {
+			uint32_t u;
+			memcpy(&u, &v, 4);
+			key.push_back(u);
+		}
+	}
+	const float metrics[2] = {aspect, get_line_advance()};
+	for(float v : metrics) {
+		uint32_t u;
+		memcpy(&u, &v, 4);
+		key.push_back(u);
+	}
+	key.push_back(crayle_font);
+	key.push_back(scans);
+	key.push_back((uint64_t)mode << 32 | (uint32_t)sel);
+	for(const FileSlot &f : slot) {
+		key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));
+	}
+	if(!kept.restore(key)) {
+		draw_picture();
+		kept.keep(key);
+	}
+}
+
+void disp()
+{
+	glClear(GL_COLOR_BUFFER_BIT);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	if(fast_drawing) {
+		draw_kept_picture();
+	} else {
+		draw_picture();
+	}
 	draw_msg();
 	glutSwapBuffers();
 }
@@ -242,20 +294,20 @@ void accept()
 		}
 	}
 	chosen = sel;
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 }
 
 void keyb(unsigned char key, int, int)
 {
 	switch(key) {
-	case 10:
-	case 13:
+	case KEYB_LINE_FEED:
+	case KEYB_RETURN:
 		accept();
 		break;
-	case 27:
+	case KEYB_ESCAPE:
 		confirm_forget();
 		sel = -1;
-		switch_state(2);
+		switch_state(SCREEN_EDITOR);
 		break;
 	default:
 		break;
@@ -291,7 +343,7 @@ const char *fdlg_get_fname()
 	if(sel < 0 || sel >= num_slots) {
 		return nullptr;
 	}
-	snprintf(fname, sizeof fname, "levels/level%d.lvl", sel);
+	snprintf(fname, sizeof fname, "%s", slot_path(sel).c_str());
 	return fname;
 }
 
@@ -300,7 +352,7 @@ const char *fdlg_get_chosen_fname()
 	if(chosen < 0 || chosen >= num_slots) {
 		return nullptr;
 	}
-	snprintf(fname, sizeof fname, "levels/level%d.lvl", chosen);
+	snprintf(fname, sizeof fname, "%s", slot_path(chosen).c_str());
 	return fname;
 }
 

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
 
 #include "static_layer.h"
+#include "constants.h"
 #include "filedialog.h"
 #include "level.h"
 #include "message.h"
@@ -20,7 +22,9 @@
 #include "polyline.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
+#include "screen_space.h"
 #include "sdlglut.h"
+#include "slotfile.h"
 #include "text.h"
 
 namespace {
@@ -63,7 +67,11 @@ const int max_steps_per_frame = 10;
 // registered with the space, which destroys whatever is still registered.
 std::unique_ptr<SimSpace> space;
 std::unique_ptr<Level> level;
+// World x at the centre of the view drawn, and of the view the next update
+// moves to: the torso's x at the last update (the view follows the torso one
+// frame behind).
 float pan;
+float next_pan;
 unsigned int start_time;
 float prev_sec;
 // The goal pause: reached_goal is set when the goal test passes, and
@@ -79,6 +87,9 @@ unsigned int start_fall;
 bool playing;
 // Level time of the frame being drawn; a fall started by move() is dated by it.
 unsigned int frame_msec;
+// The time the top line shows in that frame: the level time, or the time the
+// goal was reached.
+unsigned int shown_msec;
 // Torso height below which the ragdoll has fallen out of the level.
 float fall_out_y;
 
@@ -148,7 +159,7 @@ float drop_y(float x)
 void spawn(const Vector2 &where)
 {
 	rag->set_position(Vector2(where.x, drop_y(where.x)));
-	pan = where.x;
+	pan = next_pan = where.x;
 }
 
 // The drop point: the start marker, if the level has one.
@@ -240,7 +251,11 @@ void draw_text(unsigned int t)
 	print_string(buf);
 }
 
-void disp()
+// One frame's changes to the world, before anything is drawn: a fall out of
+// the level, the clock, walking, the goal test and the physics step, then
+// the view. False when the goal pause is over and the screen has been left
+// for the menu: that frame is not drawn.
+bool update()
 {
 	if(playing && !reached_goal && rag->get_body(BP_TORSO)->get_position().y < fall_out_y) {
 		start_again();
@@ -252,8 +267,8 @@ void disp()
 
 	if(reached_goal) {
 		if(msec - exit_started > exit_dur) {
-			switch_state(0);
-			return;
+			switch_state(SCREEN_MENU);
+			return false;
 		}
 		prev_sec = sec;
 	} else {
@@ -284,6 +299,15 @@ void disp()
 		}
 	}
 
+	shown_msec = reached_goal ? exit_started : msec;
+	pan = next_pan;
+	next_pan = torso.x;
+	return true;
+}
+
+// Draws the frame the last update left.
+void draw()
+{
 	glClear(GL_COLOR_BUFFER_BIT);
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
@@ -291,11 +315,16 @@ void disp()
 	draw_static_layer(level.get(), pan);
 	rag->draw();
 
-	draw_text(reached_goal ? exit_started : msec);
+	draw_text(shown_msec);
 	draw_msg();
-
-	pan = torso.x;
 	glutSwapBuffers();
+}
+
+void disp()
+{
+	if(update()) {
+		draw();
+	}
 }
 
 void idle()
@@ -305,8 +334,8 @@ void idle()
 
 void keyb(unsigned char key, int, int)
 {
-	if(key == 27) {
-		switch_state(0);
+	if(key == KEYB_ESCAPE) {
+		switch_state(SCREEN_MENU);
 	}
 }
 
@@ -352,6 +381,11 @@ void game_time_text(unsigned int t, char *buf)
 	snprintf(buf, 64, "%dm %.1fs", (int)min, (double)fsec);
 }
 
+bool game_update()
+{
+	return update();
+}
+
 Level *game_level()
 {
 	return level.get();
@@ -391,21 +425,16 @@ void game_start()
 	glutIdleFunc(idle);
 
 	space = std::make_unique<SimSpace>();
-	space->obj_size_hint(0.05f);
-	space->set_gravity(Vector2(0, -3));
-	space->set_collision_slop(0.001f);
-	space->set_iterations(20);
+	set_up_screen_space(space.get(), Vector2(0, -3));
 	space->set_update_interval(0.02f);
 	space->set_max_steps(max_steps_per_frame);
 
 	level = std::make_unique<Level>();
 	level->set_space(space.get());
 
-	const char *name = fdlg_get_chosen_fname();
-	if(!name) {
-		name = "levels/level0.lvl";
-	}
-	playing = level->load(name);
+	const char *chosen = fdlg_get_chosen_fname();
+	const std::string name = chosen ? chosen : slot_path(0);
+	playing = level->load(name.c_str());
 	if(!playing) {
 		show_message("failed to load level!", 2000, -1);
 		return;

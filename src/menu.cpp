@@ -8,6 +8,7 @@
 #include <vorn/gl.h>
 
 #include "confirm.h"
+#include "constants.h"
 #include "editor.h"
 #include "message.h"
 #include "palette.h"
@@ -42,7 +43,7 @@ void disp()
 	draw_menu_frame(game_title);
 
 	for(int i = 0; menu[i].name; i++) {
-		const Color &c = get_color(i == sel ? 6 : 7);
+		const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
 		set_text_color(c.x, c.y, c.z, 1);
 		// Centring in double, rounded to float once.
 		set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(menu[i].name)), menu[i].y);
@@ -74,22 +75,22 @@ void quit()
 void keyb(unsigned char key, int, int)
 {
 	switch(key) {
-	case 27:
+	case KEYB_ESCAPE:
 	case 'q':
 		quit();
 		break;
-	case 10:
-	case 13:
+	case KEYB_LINE_FEED:
+	case KEYB_RETURN:
 	case ' ':
 		switch(sel) {
 		case 0:
-			switch_state(3);
+			switch_state(SCREEN_GAME);
 			break;
 		case 1:
-			switch_state(2);
+			switch_state(SCREEN_EDITOR);
 			break;
 		case 2:
-			switch_state(1);
+			switch_state(SCREEN_OPTIONS);
 			break;
 		default:
 			quit();

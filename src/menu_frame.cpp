@@ -3,6 +3,7 @@
 
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "palette.h"
 #include "scrawlix.h"
 #include "text.h"
@@ -15,7 +16,7 @@ void draw_menu_frame(const char *title)
 	draw_backdrop(0);
 
 	bind_font(crayle_font);
-	const Color &tc = get_color(5);
+	const Color &tc = get_color(COLOR_TITLE);
 	set_text_color(tc.x, tc.y, tc.z, 1);
 	// Centring for size 1.5 in double, rounded to float once.
 	set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(title)), 0.2f);

@@ -8,6 +8,7 @@
 
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "palette.h"
 #include "parts.h"
 #include "scrawlix.h"
@@ -44,7 +45,7 @@ void disp()
 	draw_menu_frame(title);
 
 	for(int i = 0; menu[i].name; i++) {
-		const Color &c = get_color(i == sel ? 6 : 7);
+		const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
 		set_text_color(c.x, c.y, c.z, 1);
 		set_text_pos(menu[i].x, menu[i].y);
 		print_string(menu[i].name);
@@ -62,7 +63,7 @@ void disp()
 
 void next_color()
 {
-	if(player_color < 7) {
+	if(player_color < NUM_PALETTE_COLORS - 1) {
 		player_color++;
 		glutPostRedisplay();
 	}
@@ -78,8 +79,8 @@ void prev_color()
 
 void keyb(unsigned char key, int, int)
 {
-	if(key == 10 || key == 13 || key == 27) {
-		switch_state(0);
+	if(key == KEYB_LINE_FEED || key == KEYB_RETURN || key == KEYB_ESCAPE) {
+		switch_state(SCREEN_MENU);
 		return;
 	}
 	switch(sel) {
@@ -91,7 +92,7 @@ void keyb(unsigned char key, int, int)
 			player_name[name_ptr++] = (char)key;
 			player_name[name_ptr] = 0;
 			glutPostRedisplay();
-		} else if(key == 8 || key == 127) {
+		} else if(key == KEYB_BACKSPACE || key == KEYB_DELETE) {
 			if(name_ptr > 0) {
 				player_name[--name_ptr] = 0;
 				glutPostRedisplay();
@@ -101,13 +102,13 @@ void keyb(unsigned char key, int, int)
 	case 1:
 		if(key == ' ') {
 			next_color();
-		} else if(key == 8 || key == 127) {
+		} else if(key == KEYB_BACKSPACE || key == KEYB_DELETE) {
 			prev_color();
 		}
 		break;
 	case 2:
 		if(key == ' ') {
-			switch_state(0);
+			switch_state(SCREEN_MENU);
 		}
 		break;
 	default:

@@ -1,6 +1,7 @@
 // The table of screen states (see parts.h).
 #include "parts.h"
 
+#include "constants.h"
 #include "parts_internal.h"
 #include "sdlglut.h"
 
@@ -10,7 +11,7 @@ using parts_table::st;
 
 namespace {
 
-const int num_parts = 5;
+const int num_parts = SCREEN_COUNT;
 
 bool in_range(int p)
 {

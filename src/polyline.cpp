@@ -184,7 +184,12 @@ int PolyLine::get_quad_count(float samples_per_unit) const
 
 void PolyLine::emit_quads(float samples_per_unit, StrokeVertexSink sink, void *ctx) const
 {
-	int n = get_quad_count(samples_per_unit);
+	emit_quad_count(get_quad_count(samples_per_unit), sink, ctx);
+}
+
+void PolyLine::emit_quad_count(int n, StrokeVertexSink sink, void *ctx) const
+{
+	n = n > 1 ? n : 1;
 	float dt = 1.0f / (float)n;
 	float rad = width * 0.5f;
 

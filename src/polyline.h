@@ -58,6 +58,8 @@ public:
 	void draw(float samples_per_unit) const;
 	// The geometry draw() emits, vertex by vertex, to any sink.
 	void emit_quads(float samples_per_unit, StrokeVertexSink sink, void *ctx) const;
+	// The same for exactly `quads` quads (at least 1) along the curve.
+	void emit_quad_count(int quads, StrokeVertexSink sink, void *ctx) const;
 
 	// The geometry of emit_quads(samples_per_unit), kept until the line
 	// changes (the fast drawing path draws from it).

@@ -1,8 +1,13 @@
 #include "ragdoll.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include <dromble/dromble.h>
 
 #include "crayle.h"
+#include "fast_draw.h"
 #include "polyline.h"
 
 namespace {
@@ -64,6 +69,155 @@ const Tables &tables()
 Vector2 midpoint(const Vector2 &a, const Vector2 &b)
 {
 	return (a + b) * 0.5f;
+}
+
+// The stroke of a part with outline box whose corners are at c[0..3].
+void part_stroke(const Box &box, const Vector2 *c, const Color &color, PolyLine *stroke)
+{
+	float across = (box.verts[0] - box.verts[3]).length();
+	float along = (box.verts[0] - box.verts[1]).length();
+
+	Vector2 end0, end1;
+	float length, width;
+	if(across < along) {
+		end0 = midpoint(c[0], c[3]);
+		end1 = midpoint(c[1], c[2]);
+		length = along;
+		width = across;
+	} else {
+		end0 = midpoint(c[0], c[1]);
+		end1 = midpoint(c[2], c[3]);
+		length = across;
+		width = along;
+	}
+
+	if(length / width < 2.0f) {
+		// stubby parts: a closed loop through the edge midpoints, which the
+		// curve rounds into an oval
+		stroke->add_point(midpoint(c[0], c[1]), 0);
+		stroke->add_point(midpoint(c[1], c[2]), 0);
+		stroke->add_point(midpoint(c[2], c[3]), 0);
+		stroke->add_point(midpoint(c[3], c[0]), 0);
+		stroke->add_point(midpoint(c[0], c[1]), 0);
+		stroke->set_width(width * 0.5f);
+	} else {
+		stroke->add_point(end0, 0);
+		stroke->add_point(end1, 0);
+		stroke->set_width(width);
+	}
+	stroke->set_color(color);
+}
+
+const float part_samples_per_unit = 200;
+
+// The fast path draws a part from its stroke geometry in the part's own
+// frame (pose 0 at the origin), computed once per outline, turned and moved
+// to the body's pose in fixed point every frame - no curve is evaluated per
+// frame. The plain path evaluates the part's curve at its pose every frame;
+// the two differ by rounding only (a vertex by a few 1/65536 units, which
+// moves an edge pixel now and then; the oracle test bounds it).
+//
+// The number of quads follows the length of the part's stroke at its pose
+// in float, as on the plain path (a limb's length times the sample rate is
+// a whole number, so rounding picks either side of it); the local geometry
+// is kept for each count met.
+struct PartGeometry {
+	Box box;
+	int quads;
+	std::vector<StrokeVertex> verts;
+};
+
+std::vector<PartGeometry> part_geometry[RAGDOLL_NUM_BOXES];
+
+// Local geometry is kept in 8.24 fixed point (16.16 of 256 times the size).
+const int local_scale = 256;
+
+void collect_vertex(void *ctx, const StrokeVertex &v)
+{
+	((std::vector<StrokeVertex> *)ctx)->push_back(v);
+}
+
+const std::vector<StrokeVertex> &local_geometry(int part, const Box &box, int quads)
+{
+	std::vector<PartGeometry> &kept = part_geometry[part];
+	for(const PartGeometry &g : kept) {
+		if(g.quads == quads && memcmp(&g.box, &box, sizeof box) == 0) {
+			return g.verts;
+		}
+	}
+	if(kept.size() >= 4) {
+		kept.clear();	// another outline: start over
+	}
+	// The outline 256 times as large: float scales by a power of two
+	// exactly, so the vertices are the part's own in 8.24 fixed point.
+	Box large = box;
+	for(Vector2 &v : large.verts) {
+		v = v * (float)local_scale;
+	}
+	PolyLine local;
+	part_stroke(large, large.verts, Color(1, 1, 1, 1), &local);
+	kept.push_back(PartGeometry{box, quads, {}});
+	local.emit_quad_count(quads, collect_vertex, &kept.back().verts);
+	return kept.back().verts;
+}
+
+// v / 2^shift, truncated toward zero (as the plain path's conversions).
+int32_t trunc_shift(int64_t v, int shift)
+{
+	return (int32_t)(v >= 0 ? v >> shift : -((-v) >> shift));
+}
+
+// Draws part (outline box) at body's pose from its local geometry; false
+// (nothing drawn) when the pose is outside the range the fixed-point
+// transform covers, for the plain path to draw.
+bool draw_part_fast(const Box &box, int part, const Body &body, const Color &color)
+{
+	const Vector2 pos = body.get_position();
+	const double angle = body.get_angle();
+	// Positions within +-16384 units (the fixed-point range is 32768) and
+	// a finite angle; anything else is left to the plain path.
+	const double range = 16384.0;
+	if(!(std::fabs((double)pos.x) < range && std::fabs((double)pos.y) < range && std::fabs(angle) < 1e6)) {
+		return false;
+	}
+	const double cos_a = std::cos(angle), sin_a = std::sin(angle);
+
+	// The corners as the plain path places them (Vector2::rotated with the
+	// same cos and sin), for the quad count.
+	Vector2 corners[4];
+	for(int k = 0; k < 4; k++) {
+		const double dx = box.verts[k].x, dy = box.verts[k].y;
+		corners[k] = Vector2((float)(dx * cos_a - dy * sin_a), (float)(dx * sin_a + dy * cos_a)) + pos;
+	}
+	PolyLine world_stroke;
+	part_stroke(box, corners, color, &world_stroke);
+	const std::vector<StrokeVertex> &local =
+		local_geometry(part, box, world_stroke.get_quad_count(part_samples_per_unit));
+
+	// cos and sin in 2.30, the position in 32.32.
+	const int64_t c = std::llround(cos_a * 1073741824.0);
+	const int64_t s = std::llround(sin_a * 1073741824.0);
+	const int64_t px = (int64_t)((double)pos.x * 4294967296.0);
+	const int64_t py = (int64_t)((double)pos.y * 4294967296.0);
+	// 1 / 2.66666 in 8.24 (the texture's s per unit x).
+	const int64_t s_per_x = (int64_t)(16777216.0 / 2.66666 + 0.5);
+
+	static std::vector<StrokeVertex> world;
+	world.resize(local.size());
+	for(size_t i = 0; i < local.size(); i++) {
+		const StrokeVertex &l = local[i];
+		// 2.30 x 8.24 is 10.54; to 32.32.
+		const int64_t wx = px + ((c * l.x - s * l.y) >> 22);
+		const int64_t wy = py + ((s * l.x + c * l.y) >> 22);
+		StrokeVertex &w = world[i];
+		w.x = trunc_shift(wx, 16);
+		w.y = trunc_shift(wy, 16);
+		// s = x / 2.66666 + 0.5 (in 16.48 from x in 32.24), t = 1.5 - y / 2 (in 32.32)
+		w.s = trunc_shift((wx >> 8) * s_per_x + ((int64_t)1 << 47), 32);
+		w.t = trunc_shift(((int64_t)3 << 31) - wy / 2, 16);
+	}
+	draw_crayle_vertices(world.data(), (int)world.size(), color);
+	return true;
 }
 
 }	// namespace
@@ -232,47 +386,18 @@ void Ragdoll::get_part_stroke(BodyPart part, PolyLine *stroke) const
 	for(int k = 0; k < 4; k++) {
 		c[k] = box.verts[k].rotated(angle) + pos;
 	}
-
-	float across = (box.verts[0] - box.verts[3]).length();
-	float along = (box.verts[0] - box.verts[1]).length();
-
-	Vector2 end0, end1;
-	float length, width;
-	if(across < along) {
-		end0 = midpoint(c[0], c[3]);
-		end1 = midpoint(c[1], c[2]);
-		length = along;
-		width = across;
-	} else {
-		end0 = midpoint(c[0], c[1]);
-		end1 = midpoint(c[2], c[3]);
-		length = across;
-		width = along;
-	}
-
-	if(length / width < 2.0f) {
-		// stubby parts: a closed loop through the edge midpoints, which the
-		// curve rounds into an oval
-		stroke->add_point(midpoint(c[0], c[1]), 0);
-		stroke->add_point(midpoint(c[1], c[2]), 0);
-		stroke->add_point(midpoint(c[2], c[3]), 0);
-		stroke->add_point(midpoint(c[3], c[0]), 0);
-		stroke->add_point(midpoint(c[0], c[1]), 0);
-		stroke->set_width(width * 0.5f);
-	} else {
-		stroke->add_point(end0, 0);
-		stroke->add_point(end1, 0);
-		stroke->set_width(width);
-	}
-	stroke->set_color(color);
+	part_stroke(box, c, color, stroke);
 }
 
 void Ragdoll::draw() const
 {
 	for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+		if(fast_drawing && draw_part_fast(boxes[i], i, *bodies[i], color)) {
+			continue;
+		}
 		PolyLine stroke;
 		get_part_stroke((BodyPart)i, &stroke);
-		draw_crayle_line(&stroke, 200);
+		draw_crayle_line(&stroke, part_samples_per_unit);
 	}
 }
 

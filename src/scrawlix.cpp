@@ -2,6 +2,8 @@
 // that sets them is in startup.cpp).
 #include "scrawlix.h"
 
+#include "constants.h"
+
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
@@ -15,7 +17,7 @@ namespace {
 ras_pixmap back_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
 unsigned int backdrop_gen = 0;  // counts the backdrops loaded
 // Descriptor over the renderer's frame buffer; owns nothing.
-ras_pixmap fb_pix = {320, 240, RAS_FMT_16, nullptr, 2, 640};
+ras_pixmap fb_pix = {frame_width, frame_height, RAS_FMT_16, nullptr, 2, frame_bytes_per_line};
 
 } // namespace
 

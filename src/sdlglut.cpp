@@ -2,6 +2,7 @@
 #include "sdlglut.h"
 #include "sdlglut_internal.h"
 #include "scale.h"
+#include "constants.h"
 
 #include <SDL.h>
 #include <vorn/gl.h>
@@ -197,13 +198,13 @@ void handle_gp2x_joystick(SDL_Event *ev)
         key_event('c', down);
         break;
     case 11: button_event(GLUT_LEFT_BUTTON, down); break;
-    case 12: key_event(9, down); break;
-    case 13: key_event(10, down); break;
-    case 14: key_event(27, down); break;
+    case 12: key_event(KEYB_TAB, down); break;
+    case 13: key_event(KEYB_LINE_FEED, down); break;
+    case 14: key_event(KEYB_ESCAPE, down); break;
     case 15: button_event(GLUT_MIDDLE_BUTTON, down); break;
     case 16: key_event(SDLK_END, down); break;
     case 17: key_event(SDLK_HOME, down); break;
-    case 18: key_event(96, down); break;
+    case 18: key_event(KEYB_GRAVE, down); break;
     default: break;  // stick diagonals (step above only) and unknown buttons
     }
 }

@@ -3,6 +3,7 @@
 // scrawlix_testing library, which the game never links.
 #include "sdlglut_testing.h"
 
+#include "constants.h"
 #include "sdlglut.h"
 #include "sdlglut_internal.h"
 
@@ -31,7 +32,7 @@ bool sdlglut_test_open()
 {
     if(!st.fbsurf) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        glutInitWindowSize(320, 240);
+        glutInitWindowSize(frame_width, frame_height);
         glutInit(nullptr, nullptr);
         glutInitWindowScale(1, false);
         glutCreateWindow("scrawlix test");
@@ -40,8 +41,8 @@ bool sdlglut_test_open()
         }
     }
     // Back to the plain 320 x 240 window if a test scaled it.
-    st.width = 320;
-    st.height = 240;
+    st.width = frame_width;
+    st.height = frame_height;
     st.want_scale = 1;
     if(st.want_fullscreen || st.fbsurf->w != st.width || st.fbsurf->h != st.height) {
         st.want_fullscreen = false;

@@ -165,6 +165,11 @@ bool is_temp_suffix(const char *s)
 
 }	// namespace
 
+std::string slot_path(int slot, const char *dir)
+{
+	return std::string(dir) + "/level" + std::to_string(slot) + ".lvl";
+}
+
 void slot_save_test_hook(void (*hook)(int step))
 {
 	test_hook = hook;

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// The folder of the level slots, relative to the working folder.
+constexpr const char *levels_dir = "levels";
+
+// The level file of slot `slot` in `dir`: "levels/level3.lvl" for slot 3.
+// Its thumbnail is the same name with ".png" appended.
+std::string slot_path(int slot, const char *dir = levels_dir);
+
 // Writes level file bytes to `fname` and, when `thumb` is not null, the
 // tw x th thumbnail as PNG to fname + ".png" (without one, an old thumbnail
 // is removed: it would show another level). False when anything fails; the

@@ -22,6 +22,7 @@
 #include "palette.h"
 #include "polyline.h"
 #include "scrawlix.h"
+#include "slotfile.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ int starter_levels_install(const char *dir)
         Level level;
         level.set_space(&space);
         starter_level_build(i, &level);
-        const std::string name = std::string(dir) + "/level" + std::to_string(i) + ".lvl";
+        const std::string name = slot_path(i, dir);
         if(level.save(name.c_str())) {
             written++;
             if(!write_thumb(&level, name + ".png")) {

@@ -3,12 +3,14 @@
 #include "startup.h"
 
 #include "cmdline.h"
+#include "constants.h"
 #include "menu.h"
 #include "parts.h"
 #include "ragdoll.h"
 #include "scrawlix.h"
 #include "screen_table.h"
 #include "sdlglut.h"
+#include "slotfile.h"
 #include "starter.h"
 #include "text.h"
 #include "texture.h"
@@ -41,7 +43,7 @@ int scrawlix_main(int argc, char **argv)
         return 2;
     }
 
-    glutInitWindowSize(320, 240);
+    glutInitWindowSize(frame_width, frame_height);
     glutInit(&argc, argv);
     glutInitDisplayMode(2);
     glutInitWindowScale(cl.scale, cl.fullscreen);
@@ -67,9 +69,9 @@ int scrawlix_main(int argc, char **argv)
 
     // A first run (no level at all in levels/): the starter levels, drawn
     // at the frame's size.
-    if (starter_levels_wanted("levels")) {
-        reshape(320, 240);
-        starter_levels_install("levels");
+    if (starter_levels_wanted(levels_dir)) {
+        reshape(frame_width, frame_height);
+        starter_levels_install(levels_dir);
     }
 
     menu_start();

@@ -10,6 +10,7 @@
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "filedialog.h"
 #include "level.h"
@@ -305,7 +306,7 @@ TEST_F(EditorTest, MiddleButtonPansAndStrokesFollowThePan)
 	EXPECT_GT(editor_pan(), 0.625f);
 	// Coming back from the menu starts at pan 0.
 	key(SDLK_ESCAPE);
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 	EXPECT_EQ(editor_pan(), 0);
 }
 
@@ -546,7 +547,7 @@ TEST_F(EditorTest, AStrokeInProgressIsFinishedBeforeEveryAction)
 	const Case cases[] = {
 		{"save", [] { save_to_slot(0); }, 2},
 		{"load, dialog left with Esc", [] { key('l'); key(SDLK_ESCAPE); }, 2},
-		{"leave for the menu and come back", [] { key(SDLK_ESCAPE); switch_state(2); pass(); }, 2},
+		{"leave for the menu and come back", [] { key(SDLK_ESCAPE); switch_state(SCREEN_EDITOR); pass(); }, 2},
 		{"clear", [] { key('c'); key('c'); }, 1},
 	};
 	for(const Case &c : cases) {

@@ -1,8 +1,9 @@
-// The fast drawing path against the plain one: recorded editor and game
-// sessions (drawing, panning, markers, the dropped ragdoll, the help overlay,
-// the fall, walking and reaching the goal) are replayed once through each
+// The fast drawing path against the plain one: recorded editor, slot dialog
+// and game sessions (drawing, panning, markers, the dropped ragdoll, the help
+// overlay, saving and loading, the fall, walking and reaching the goal) are replayed once through each
 // path from the same starting state, and every presented frame is compared
-// pixel for pixel.
+// pixel for pixel (identical, but for the moving ragdoll's rounding in the
+// game: see replay).
 //
 // The plain path runs in a forked child (the same program state at the start)
 // and writes its frames to a file; the parent replays through the fast path
@@ -12,18 +13,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <dromble/dromble.h>
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "fast_draw.h"
 #include "static_layer.h"
 #include "game.h"
 #include "parts.h"
+#include "ragdoll.h"
+#include "scrawlix.h"
 #include "screens_fixture.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
@@ -35,11 +41,31 @@ const int W = 320, H = 240;
 FILE *frames_out;               // the child: where the plain frames go
 FILE *frames_in;                // the parent: the plain frames
 std::vector<int> diff_per_frame;  // the parent: differing pixels of each frame
+std::vector<int> blocks_per_frame;  // the parent: 3 x 3 blocks of differing pixels of each frame
 int frames_missing;             // the parent: frames the plain run did not draw
 
 void write_frame()
 {
 	fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out);
+}
+
+// 3 x 3 blocks of pixels that differ between the frames a and b. A stroke
+// drawn elsewhere or not at all differs in solid areas; an edge moved by a
+// pixel (with a texel beside it) or a single pixel never fills such a block.
+int count_blocks(const uint16_t *a, const uint16_t *b)
+{
+	int blocks = 0;
+	for(int y = 1; y + 1 < H; y++) {
+		for(int x = 1; x + 1 < W; x++) {
+			bool all = true;
+			for(int k = 0; k < 9 && all; k++) {
+				const int i = (y + k / 3 - 1) * W + x + k % 3 - 1;
+				all = a[i] != b[i];
+			}
+			blocks += all;
+		}
+	}
+	return blocks;
 }
 
 void compare_frame()
@@ -55,6 +81,7 @@ void compare_frame()
 		d += fb[i] != ref[i];
 	}
 	diff_per_frame.push_back(d);
+	blocks_per_frame.push_back(d ? count_blocks(fb, ref.data()) : 0);
 }
 
 class FastDrawTest : public ScreensTest {
@@ -68,8 +95,14 @@ protected:
 	}
 
 	// Runs session once through the plain path (in a child) and once
-	// through the fast path, and checks that every frame is the same.
-	void replay(void (*session)())
+	// through the fast path, and checks that every frame is the same but
+	// for at most `tolerated` pixels a frame, none of them in a 3 x 3 block.
+	// The ragdoll's parts are turned and moved in fixed point on the fast
+	// path, in float on the plain one: now and then a vertex lands on the
+	// other side of a pixel centre or a texel boundary (measured: 0 pixels
+	// in the editor session; 25 pixels in 3 of 166 game frames, at most 22
+	// in one - a row of texels along a limb's edge).
+	void replay(void (*session)(), int tolerated)
 	{
 		const std::string name = workdir + "/plain_frames.bin";
 		static_layer_forget();
@@ -93,6 +126,7 @@ protected:
 		frames_in = fopen(name.c_str(), "rb");
 		ASSERT_NE(frames_in, nullptr);
 		diff_per_frame.clear();
+		blocks_per_frame.clear();
 		frames_missing = 0;
 		fast_drawing = true;
 		sdlglut_test_on_swap(compare_frame);
@@ -106,16 +140,20 @@ protected:
 		EXPECT_GT(diff_per_frame.size(), 50u);
 		EXPECT_EQ(frames_missing, 0);
 		EXPECT_FALSE(plain_had_more);
-		int frames_differing = 0, pixels_differing = 0;
+		int frames_differing = 0, pixels_differing = 0, most = 0;
 		for(size_t i = 0; i < diff_per_frame.size(); i++) {
 			if(diff_per_frame[i]) {
 				frames_differing++;
 				pixels_differing += diff_per_frame[i];
-				ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ";
+				most = diff_per_frame[i] > most ? diff_per_frame[i] : most;
+			}
+			if(diff_per_frame[i] > tolerated || blocks_per_frame[i]) {
+				ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ, "
+					      << blocks_per_frame[i] << " 3 x 3 blocks of them";
 			}
 		}
-		printf("[ replay   ] %zu frames, %d differing, %d pixels in all\n", diff_per_frame.size(),
-		       frames_differing, pixels_differing);
+		printf("[ replay   ] %zu frames, %d differing, %d pixels in all, at most %d in a frame\n",
+		       diff_per_frame.size(), frames_differing, pixels_differing, most);
 	}
 
 	// Every slot holds the level, so the game plays it whichever slot the
@@ -176,12 +214,40 @@ protected:
 		key('c');
 		key('c');
 		run_for(100);
-		switch_state(0);
+		switch_state(SCREEN_MENU);
+	}
+
+	// The slot dialog: saving with a thumbnail, the selection moving, the
+	// messages of an unused and a damaged slot fading over it, loading.
+	static void dialog_session()
+	{
+		clear_levels();	// the same slots in both runs
+		ASSERT_TRUE(write_file("levels/level5.lvl", {1, 2, 3}));
+		enter_clean_editor();
+		drag({{30, 200}, {80, 150}, {130, 205}, {180, 120}, {230, 200}});
+		save_to_slot(1);
+		key('l');
+		key(SDLK_DOWN);
+		run_for(100);
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// unused
+		run_for(600);
+		key(SDLK_DOWN);
+		key(SDLK_DOWN);
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// damaged
+		run_for(2500);
+		key(SDLK_ESCAPE);
+		key('l');
+		key(SDLK_DOWN);
+		key(SDLK_RETURN);	// loads slot 2
+		run_for(100);
+		switch_state(SCREEN_MENU);
 	}
 
 	static void game_session()
 	{
-		switch_state(3);
+		switch_state(SCREEN_GAME);
 		sdlglut_test_begin_loop();
 		// The drop and the landing, then walking right to the goal.
 		run_for(1600);
@@ -192,19 +258,81 @@ protected:
 		EXPECT_TRUE(game_goal_reached());
 		key_up(SDLK_RIGHT);
 		run_for(400);
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 	}
 };
 
 TEST_F(FastDrawTest, EditorSessionSameEveryFrame)
 {
-	replay(editor_session);
+	replay(editor_session, 0);
+}
+
+// The ragdoll alone at poses the sessions may not reach: parts turned every
+// way, far from the origin, and beyond the range of the fast path's fixed
+// point (drawn by the plain path on both). Each pose is drawn once through
+// each path; the frames may differ by rounding only, as in the sessions.
+// Far out the plain path's float itself rounds coarsely (at x = 3000 to
+// 1/4096 of a unit, a thirtieth of a pixel): more edge pixels differ there.
+TEST_F(FastDrawTest, RagdollAtAnyPoseAsOnThePlainPath)
+{
+	const struct {
+		float x, y, angle, turn;  // torso position and angle; each next part turns `turn` more
+		int tolerated;            // differing pixels (measured: 0, 0, 0, 0, 21, 154, 0, 0)
+	} poses[] = {
+		{0, 0, 0, 0, 0},
+		{0.3f, -0.2f, 0.5f, 0.7f, 8},
+		{-1.7f, 2.9f, 3.14159265f, -1.1f, 8},
+		{12.25f, -7.5f, -2.5f, 0.37f, 8},
+		{250.1f, 99.9f, 100.0f, 1.9f, 48},
+		{-3000.7f, 1500.3f, -7.0f, 0.05f, 300},
+		{20000.0f, -100.0f, 1.0f, 0.2f, 0},	// beyond the fast path's range
+		{0, 0, 5e6f, 1.0f, 0},			// an angle beyond its range
+	};
+	const Color color = rag->get_color();
+	rag->set_color(Color(0.9f, 0.8f, 0.7f, 1));
+	std::vector<uint16_t> plain(W * H);
+	for(const auto &p : poses) {
+		for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+			Body *b = rag->get_body((BodyPart)i);
+			b->set_position(Vector2(p.x, p.y) + ragdoll_bpos(i) * ragdoll_scale);
+			b->set_angle(p.angle + p.turn * (float)i);
+		}
+		for(int pass = 0; pass < 2; pass++) {
+			fast_drawing = pass == 1;
+			glClear(GL_COLOR_BUFFER_BIT);
+			glMatrixMode(GL_MODELVIEW);
+			glLoadIdentity();
+			glTranslatef(-p.x, -p.y, 0);
+			rag->draw();
+			if(pass == 0) {
+				std::copy(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H, plain.begin());
+			}
+		}
+		const uint16_t *fb = fglGetFrameBuffer();
+		int differ = 0, drawn = 0;
+		for(int i = 0; i < W * H; i++) {
+			differ += fb[i] != plain[i];
+			drawn += plain[i] != 0;
+		}
+		SCOPED_TRACE(testing::Message() << "pose at " << p.x << ", " << p.y << ": " << differ << " pixels differ");
+		EXPECT_LE(differ, p.tolerated);
+		EXPECT_EQ(count_blocks(fb, plain.data()), 0);
+		if(std::fabs(p.x) < 10000) {
+			EXPECT_GT(drawn, 500);	// the ragdoll is in view
+		}
+	}
+	rag->set_color(color);
+}
+
+TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame)
+{
+	replay(dialog_session, 0);
 }
 
 TEST_F(FastDrawTest, GameSessionSameEveryFrame)
 {
 	write_level_everywhere(walk_level());
-	replay(game_session);
+	replay(game_session, 48);
 }
 
 }	// namespace

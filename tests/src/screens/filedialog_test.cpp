@@ -9,6 +9,7 @@
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "filedialog.h"
 #include "level.h"
@@ -24,7 +25,7 @@ protected:
 	void SetUp() override
 	{
 		ScreensTest::SetUp();
-		switch_state(2);
+		switch_state(SCREEN_EDITOR);
 	}
 
 	void open(FileDialogMode m)

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include <dromble/dromble.h>
+#include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "filedialog.h"
 #include "game.h"
@@ -26,7 +28,7 @@ protected:
 	// then goes back to the menu.
 	void choose_slot(int k)
 	{
-		switch_state(2);
+		switch_state(SCREEN_EDITOR);
 		key('l');
 		ASSERT_EQ(parts_test_current(), 4);
 		for(int i = 0; i < k; i++) {
@@ -43,7 +45,7 @@ protected:
 	void choose_no_slot()
 	{
 		fdlg_init();
-		switch_state(2);
+		switch_state(SCREEN_EDITOR);
 		key('l');
 		key(SDLK_ESCAPE);
 		key(SDLK_ESCAPE);
@@ -53,7 +55,7 @@ protected:
 	// "start game" from the menu; the level clock starts now.
 	void start_game()
 	{
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 		for(int i = 0; i < 4; i++) {
 			key(SDLK_UP);
 		}
@@ -306,6 +308,86 @@ TEST_F(GameTest, ReachingTheGoalFreezesEverythingAndReturnsToTheMenu)
 	EXPECT_EQ(game_space(), nullptr);
 }
 
+// The update of a frame (what the display callback does before it draws)
+// runs on its own: the physics steps, the ragdoll falls onto the goal, the
+// goal pause ends in the menu - and not one frame is drawn or presented.
+TEST_F(GameTest, TheUpdateRunsWithoutDrawingAFrame)
+{
+	ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
+	choose_slot(6);
+	start_game();
+	static int frames;
+	frames = 0;
+	sdlglut_test_on_swap([] { frames++; });
+	const std::vector<uint16_t> drawn(fglGetFrameBuffer(), fglGetFrameBuffer() + 320 * 240);
+	const unsigned long steps = game_space()->get_step_count();
+	const Vector2 dropped = torso();
+
+	while(!game_goal_reached() && game_level_time() < 5000) {
+		sdlglut_test_advance_clock(20);
+		ASSERT_TRUE(game_update());
+	}
+	ASSERT_TRUE(game_goal_reached());
+	EXPECT_EQ(message(), "well done!");
+	EXPECT_GT(game_space()->get_step_count() - steps, 10u);
+	EXPECT_LT(torso().y, dropped.y - 0.5f);
+	// The pause: nothing moves, then the update leaves for the menu.
+	const Vector2 frozen = torso();
+	const unsigned long frozen_steps = game_space()->get_step_count();
+	int updates = 0;
+	for(; updates < 1000; updates++) {
+		sdlglut_test_advance_clock(20);
+		if(!game_update()) {
+			break;
+		}
+		ASSERT_EQ(torso(), frozen);
+		ASSERT_EQ(game_space()->get_step_count(), frozen_steps);
+	}
+	EXPECT_GE(updates, 199);
+	EXPECT_LE(updates, 201);
+	EXPECT_EQ(parts_test_current(), 0);
+	EXPECT_EQ(game_space(), nullptr);
+
+	EXPECT_EQ(frames, 0);
+	EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), fglGetFrameBuffer()));
+}
+
+// Updates alone move the world exactly as whole frames do: the same drop
+// played once frame by frame and once update by update (20 ms apart) puts
+// the ragdoll through the same positions, and both reach the goal at the
+// same level time.
+TEST_F(GameTest, UpdatesAloneMoveTheWorldAsFramesDo)
+{
+	ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
+	choose_slot(6);
+	struct Run {
+		std::vector<Vector2> torso;
+		unsigned int goal_time = 0;
+	};
+	auto play = [&](bool frames) {
+		Run r;
+		start_game();
+		while(!game_goal_reached() && game_level_time() < 5000) {
+			if(frames) {
+				pass(20);
+			} else {
+				sdlglut_test_advance_clock(20);
+				game_update();
+			}
+			r.torso.push_back(torso());
+		}
+		r.goal_time = game_level_time();
+		key(SDLK_ESCAPE);
+		return r;
+	};
+	play(true);	// the ragdoll as it stands after a first attempt
+	const Run by_frames = play(true);
+	const Run by_updates = play(false);
+	ASSERT_GT(by_frames.torso.size(), 10u);
+	EXPECT_EQ(by_updates.torso, by_frames.torso);
+	EXPECT_EQ(by_updates.goal_time, by_frames.goal_time);
+}
+
 TEST_F(GameTest, TheClockRunsWhilePlaying)
 {
 	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
@@ -402,7 +484,7 @@ TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
 	lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(0.5f, 0.9f));
 	ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
 	choose_slot(7);
-	switch_state(3);
+	switch_state(SCREEN_GAME);
 	sdlglut_test_pass();	// the first frame, clock unchanged
 	ASSERT_TRUE(game_goal_reached());
 	EXPECT_EQ(message(), "well done!");
@@ -688,7 +770,7 @@ TEST_F(GameTest, EscInTheDialogKeepsTheChosenSlot)
 {
 	ASSERT_TRUE(write_file("levels/level3.lvl", walk_level().b));
 	choose_slot(3);
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 	key('l');
 	ASSERT_EQ(parts_test_current(), 4);
 	key(SDLK_ESCAPE);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "constants.h"
 #include "editor.h"
 #include "menu.h"
 #include "options.h"
@@ -53,7 +54,7 @@ TEST_F(MenuTest, EntriesLeadToTheirScreens)
 		}
 		key(c.confirm);
 		EXPECT_EQ(parts_test_current(), c.state);
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 	}
 }
 
@@ -63,7 +64,7 @@ TEST_F(MenuTest, SelectionStopsAtBothEnds)
 	key(SDLK_UP);
 	key(SDLK_RETURN);
 	EXPECT_EQ(parts_test_current(), 3);
-	switch_state(0);
+	switch_state(SCREEN_MENU);
 	// Down past "exit" stays on "exit"; one up from there is "options".
 	for(int i = 0; i < 7; i++) {
 		key(SDLK_DOWN);
@@ -133,7 +134,7 @@ protected:
 	{
 		ScreensTest::SetUp();
 		options_init();
-		switch_state(1);
+		switch_state(SCREEN_OPTIONS);
 		sdlglut_test_begin_loop();
 		// Row 0 with the insertion point at the start, as on a first visit.
 		key(SDLK_UP);
@@ -257,7 +258,7 @@ TEST_F(OptionsTest, EveryWayBackToTheMenu)
 	};
 	for(const Back &w : ways) {
 		SCOPED_TRACE(testing::Message() << "row " << w.downs << " key " << w.sym);
-		switch_state(1);
+		switch_state(SCREEN_OPTIONS);
 		key(SDLK_UP);
 		key(SDLK_UP);
 		for(int i = 0; i < w.downs; i++) {
@@ -267,10 +268,10 @@ TEST_F(OptionsTest, EveryWayBackToTheMenu)
 		EXPECT_EQ(parts_test_current(), 0);
 	}
 	// GP2X X (Esc) and B (10) too.
-	switch_state(1);
+	switch_state(SCREEN_OPTIONS);
 	joy(14);
 	EXPECT_EQ(parts_test_current(), 0);
-	switch_state(1);
+	switch_state(SCREEN_OPTIONS);
 	joy(13);
 	EXPECT_EQ(parts_test_current(), 0);
 }

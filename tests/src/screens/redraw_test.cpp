@@ -5,6 +5,7 @@
 
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "message.h"
 #include "parts.h"
@@ -54,7 +55,7 @@ TEST_F(RedrawTest, StillScreensDrawNothingUntilInput)
 		int key;  // a key that changes the picture
 	};
 	const Case cases[] = {
-		{"menu", [] { switch_state(0); }, SDLK_DOWN},
+		{"menu", [] { switch_state(SCREEN_MENU); }, SDLK_DOWN},
 		{"editor", [] { enter_clean_editor(); }, '3'},
 		{"slot dialog", [] { enter_clean_editor(); key('l'); }, SDLK_DOWN},
 	};
@@ -94,7 +95,7 @@ TEST_F(RedrawTest, AMessageIsDrawnUntilItHasGone)
 
 TEST_F(RedrawTest, GameDrawsEveryPass)
 {
-	switch_state(3);
+	switch_state(SCREEN_GAME);
 	run_for(3000);
 	for(int i = 0; i < 5; i++) {
 		mark_frame();

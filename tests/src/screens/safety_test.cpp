@@ -14,6 +14,7 @@
 #include <qimra/image.h>
 
 #include "confirm.h"
+#include "constants.h"
 #include "editor.h"
 #include "filedialog.h"
 #include "level.h"
@@ -255,7 +256,7 @@ TEST_F(SafetyTest, QuittingFromTheMenuWithUnsavedChangesAsksFirst)
 		},
 		testing::ExitedWithCode(0), "");
 	// nothing unsaved: no question
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 	save_to_slot(0);
 	key(SDLK_ESCAPE);
 	EXPECT_EXIT(key(SDLK_ESCAPE), testing::ExitedWithCode(0), "");

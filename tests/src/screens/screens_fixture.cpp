@@ -12,6 +12,7 @@
 
 #include <vorn/gl.h>
 
+#include "constants.h"
 #include "editor.h"
 #include "level.h"
 #include "message.h"
@@ -56,7 +57,7 @@ void start_up_once(std::string *dir)
 	});
 
 	ASSERT_TRUE(sdlglut_test_open());
-	reshape(320, 240);
+	reshape(frame_width, frame_height);
 	glEnable(GL_CULL_FACE);
 	ASSERT_TRUE(load_backdrop("data/blackboard.jpg")) << "no artwork in " SCRAWLIX_SOURCE_DIR "/data (build first)";
 	crayle_font = create_font("data/crayle.ttf", 30);
@@ -88,7 +89,7 @@ void ScreensTest::TearDown()
 	// Leave no screen running: its stop takes the ragdoll out of its space
 	// and releases what its start made.
 	if(parts_test_current() >= 0 && parts_test_current() != 0) {
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 	}
 	// Flush what the last switch queued.
 	SDL_Event ev;
@@ -234,7 +235,7 @@ void ScreensTest::clear_levels()
 
 void ScreensTest::enter_clean_editor()
 {
-	switch_state(2);
+	switch_state(SCREEN_EDITOR);
 	sdlglut_test_begin_loop();
 	pass();
 	if(editor_placing_start() || editor_placing_end()) {

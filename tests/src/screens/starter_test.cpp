@@ -10,6 +10,7 @@
 #include <dromble/dromble.h>
 #include <qimra/image.h>
 
+#include "constants.h"
 #include "filedialog.h"
 #include "game.h"
 #include "level.h"
@@ -31,7 +32,7 @@ protected:
 	// back to the menu.
 	static void choose_slot(int k)
 	{
-		switch_state(2);
+		switch_state(SCREEN_EDITOR);
 		key('l');
 		ASSERT_EQ(parts_test_current(), 4);
 		for(int i = 0; i < k; i++) {
@@ -46,7 +47,7 @@ protected:
 	// "start game" from the menu.
 	static void start_game()
 	{
-		switch_state(0);
+		switch_state(SCREEN_MENU);
 		for(int i = 0; i < 4; i++) {
 			key(SDLK_UP);
 		}

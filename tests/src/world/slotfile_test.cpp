@@ -161,6 +161,24 @@ std::vector<std::string> litter(const ScratchDir &dir)
 	return out;
 }
 
+// The slot files every screen reads and writes: "levels/level<n>.lvl".
+TEST(SlotPath, NamesTheLevelFileOfASlot)
+{
+	struct Case {
+		int slot;
+		const char *dir;
+		const char *path;
+	};
+	const Case cases[] = {
+		{0, nullptr, "levels/level0.lvl"},
+		{7, nullptr, "levels/level7.lvl"},
+		{3, "fresh", "fresh/level3.lvl"},
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(c.dir ? slot_path(c.slot, c.dir) : slot_path(c.slot), c.path) << c.slot;
+	}
+}
+
 TEST(SlotSave, WritesTheLevelAndItsThumbnail)
 {
 	ScratchDir dir;
