@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ const int thumb_size = 256;
 const int cursor_normal = 9;
 const int cursor_placing = 13;
 
-Level *level;
-SimSpace *space;
+// The level goes first (declared after the space): its segments are
+// registered with the space, which destroys whatever is still registered.
+std::unique_ptr<SimSpace> space;
+std::unique_ptr<Level> level;
 PolyLine *cur_line;
 int cur_col;
 bool collidable_crayle = true;
@@ -57,7 +60,7 @@ bool show_help;
 bool dim_decorative;
 const float dim_factor = 0.3f;
 bool resume_from_filedlg;
-unsigned int *thumb;
+std::vector<unsigned int> thumb;	// empty: none
 int thumb_width, thumb_height;
 
 // ---- undo ----
@@ -291,8 +294,7 @@ void grow_stroke(const Vector2 &pt, float min_dist)
 
 void release_thumb()
 {
-	delete[] thumb;
-	thumb = nullptr;
+	thumb = std::vector<unsigned int>();
 }
 
 void capture_thumb()
@@ -300,24 +302,23 @@ void capture_thumb()
 	if(width <= 0 || height <= 0) {
 		return;
 	}
-	unsigned int *shot = new unsigned int[(size_t)width * (size_t)height];
-	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot);
+	std::vector<unsigned int> shot((size_t)width * (size_t)height);
+	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
 
 	release_thumb();
 	thumb_width = thumb_height = thumb_size;
-	thumb = new unsigned int[thumb_size * thumb_size];
+	thumb.resize(thumb_size * thumb_size);
 
 	float xscale = (float)width / (float)thumb_size;
 	float yscale = (float)height / (float)thumb_size;
 	for(int j = 0; j < thumb_size; j++) {
 		int sy = (int)(yscale * (float)(thumb_size - 1 - j));
-		const unsigned int *src = shot + (size_t)sy * (size_t)width;
-		unsigned int *dst = thumb + j * thumb_size;
+		const unsigned int *src = shot.data() + (size_t)sy * (size_t)width;
+		unsigned int *dst = thumb.data() + j * thumb_size;
 		for(int i = 0; i < thumb_size; i++) {
 			dst[i] = src[(int)(xscale * (float)i)];
 		}
 	}
-	delete[] shot;
 }
 
 void draw_text()
@@ -389,7 +390,7 @@ void draw_help()
 void draw_level()
 {
 	if(!dim_decorative) {
-		draw_static_layer(level, pan);
+		draw_static_layer(level.get(), pan);
 		return;
 	}
 	const int n = level->get_finished_line_count();
@@ -402,7 +403,7 @@ void draw_level()
 			line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
 		}
 	}
-	draw_static_layer(level, pan);
+	draw_static_layer(level.get(), pan);
 	for(int i = 0; i < n; i++) {
 		level->get_line(i)->set_color(saved[(size_t)i]);
 	}
@@ -589,10 +590,10 @@ void mouse(int bn, int state, int x, int y)
 					stop_stroke(why);
 					return;
 				}
-				cur_line = new PolyLine;
-				cur_line->set_color(get_color(cur_col));
-				cur_line->set_width(stroke_width);
-				level->add_line(cur_line);
+				auto line = std::make_unique<PolyLine>();
+				line->set_color(get_color(cur_col));
+				line->set_width(stroke_width);
+				cur_line = level->add_line(std::move(line));
 			}
 			grow_stroke(pt, 0);
 		} else if(setting_start) {
@@ -642,7 +643,7 @@ void save_level(const char *name)
 	if(!level->to_bytes(&bytes)) {
 		const char *problem = level->get_totals().problem();
 		why = problem ? problem : "the level cannot be stored";
-	} else if(save_slot(name, bytes, thumb, thumb_width, thumb_height, &why)) {
+	} else if(save_slot(name, bytes, thumb.empty() ? nullptr : thumb.data(), thumb_width, thumb_height, &why)) {
 		mark_clean();
 		show_message("level saved", 2000, -1);
 		return;
@@ -685,12 +686,12 @@ void resume()
 
 Level *editor_level()
 {
-	return level;
+	return level.get();
 }
 
 SimSpace *editor_space()
 {
-	return space;
+	return space.get();
 }
 
 float editor_pan()
@@ -755,10 +756,10 @@ void editor_forget_undo()
 bool editor_init()
 {
 	if(!space) {
-		space = new SimSpace;
-		set_up_screen_space(space, Vector2(0, -5));
-		level = new Level;
-		level->set_space(space);
+		space = std::make_unique<SimSpace>();
+		set_up_screen_space(space.get(), Vector2(0, -5));
+		level = std::make_unique<Level>();
+		level->set_space(space.get());
 	}
 	return true;
 }
@@ -773,7 +774,7 @@ void editor_start()
 	glutIdleFunc(idle);
 	glutSetCursor(cursor_normal);
 
-	rag->add_to_space(space);
+	rag->add_to_space(space.get());
 	rag->set_color(get_color(get_player_color()));
 
 	if(!resume_from_filedlg) {
@@ -786,7 +787,7 @@ void editor_start()
 void editor_stop()
 {
 	finish_stroke();
-	rag->remove_from_space(space);
+	rag->remove_from_space(space.get());
 	glutKeyboardFunc(nullptr);
 	glutSpecialFunc(nullptr);
 	glutMouseFunc(nullptr);

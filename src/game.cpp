@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <vorn/gl.h>
@@ -62,8 +63,10 @@ const float drop_clearance = 0.01f;
 // missed step in one frame.
 const int max_steps_per_frame = 10;
 
-SimSpace *space;
-Level *level;
+// The level goes first (declared after the space): its segments are
+// registered with the space, which destroys whatever is still registered.
+std::unique_ptr<SimSpace> space;
+std::unique_ptr<Level> level;
 // World x at the centre of the view drawn, and of the view the next update
 // moves to: the torso's x at the last update (the view follows the torso one
 // frame behind).
@@ -193,7 +196,7 @@ void drop()
 void start_again()
 {
 	if(ragdoll_moving) {
-		rag->add_to_space(space);
+		rag->add_to_space(space.get());
 		ragdoll_moving = false;
 	}
 	left_key = right_key = false;
@@ -215,7 +218,7 @@ void move(float dx)
 		// Nothing below: the walk ends and the figure falls where it is.
 		if(ragdoll_moving) {
 			ragdoll_moving = false;
-			rag->add_to_space(space);
+			rag->add_to_space(space.get());
 		}
 		start_fall = frame_msec;
 		return;
@@ -226,7 +229,7 @@ void move(float dx)
 	if(prev.y - pos.y > max_step_down) {
 		if(ragdoll_moving) {
 			ragdoll_moving = false;
-			rag->add_to_space(space);
+			rag->add_to_space(space.get());
 		}
 		start_fall = frame_msec;
 	}
@@ -309,7 +312,7 @@ void draw()
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);
-	draw_static_layer(level, pan);
+	draw_static_layer(level.get(), pan);
 	rag->draw();
 
 	draw_text(shown_msec);
@@ -348,7 +351,7 @@ void skeyb(int key, int, int)
 	} else {
 		return;
 	}
-	rag->remove_from_space(space);
+	rag->remove_from_space(space.get());
 	ragdoll_moving = true;
 }
 
@@ -362,7 +365,7 @@ void skeyb_up(int key, int, int)
 		return;
 	}
 	if(ragdoll_moving) {
-		rag->add_to_space(space);
+		rag->add_to_space(space.get());
 		ragdoll_moving = false;
 	}
 }
@@ -385,12 +388,12 @@ bool game_update()
 
 Level *game_level()
 {
-	return level;
+	return level.get();
 }
 
 SimSpace *game_space()
 {
-	return space;
+	return space.get();
 }
 
 bool game_walking()
@@ -421,13 +424,13 @@ void game_start()
 	glutSpecialUpFunc(skeyb_up);
 	glutIdleFunc(idle);
 
-	space = new SimSpace;
-	set_up_screen_space(space, Vector2(0, -3));
+	space = std::make_unique<SimSpace>();
+	set_up_screen_space(space.get(), Vector2(0, -3));
 	space->set_update_interval(0.02f);
 	space->set_max_steps(max_steps_per_frame);
 
-	level = new Level;
-	level->set_space(space);
+	level = std::make_unique<Level>();
+	level->set_space(space.get());
 
 	const char *chosen = fdlg_get_chosen_fname();
 	const std::string name = chosen ? chosen : slot_path(0);
@@ -437,10 +440,10 @@ void game_start()
 		return;
 	}
 
-	rag->add_to_space(space);
+	rag->add_to_space(space.get());
 	rag->set_color(get_color(get_player_color()));
 	drop();
-	fall_out_y = lowest_point(level) - fall_out_depth;
+	fall_out_y = lowest_point(level.get()) - fall_out_depth;
 	glutSetCursor(GLUT_CURSOR_NONE);
 	start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
 	start_fall = 0;
@@ -462,10 +465,8 @@ void game_stop()
 	left_key = right_key = ragdoll_moving = false;
 	playing = false;
 
-	rag->remove_from_space(space);
-	delete level;
-	level = nullptr;
-	delete space;
-	space = nullptr;
+	rag->remove_from_space(space.get());
+	level.reset();
+	space.reset();
 	glutSetCursor(1);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -324,16 +325,16 @@ bool write_file_atomic(const char *fname, const std::vector<unsigned char> &buf)
 }	// namespace
 
 Level::Level()
-	: space(0), static_body(0), start_set(false), end_set(false)
+	: space(0), start_set(false), end_set(false)
 {
 	const float inf = std::numeric_limits<float>::infinity();
-	static_body = new Body(inf, inf);
+	static_body = std::make_unique<Body>(inf, inf);
 }
 
+// The static body goes after the segments on it.
 Level::~Level()
 {
 	reset();
-	delete static_body;
 }
 
 void Level::set_space(SimSpace *sp)
@@ -345,17 +346,13 @@ void Level::reset()
 {
 	// Each segment leaves the space it was registered with, even if the
 	// level has been given another space (or none) since.
-	for(Segment *seg : segm) {
+	for(const std::unique_ptr<Segment> &seg : segm) {
 		if(SimSpace *sp = seg->get_space()) {
-			sp->remove_static_shape(seg);
+			sp->remove_static_shape(seg.get());
 		}
-		delete seg;
 	}
 	segm.clear();
 
-	for(PolyLine *line : lines) {
-		delete line;
-	}
 	lines.clear();
 	line_colid.clear();
 	line_color.clear();
@@ -363,9 +360,10 @@ void Level::reset()
 	start_set = end_set = false;
 }
 
-void Level::add_line(PolyLine *line)
+PolyLine *Level::add_line(std::unique_ptr<PolyLine> line)
 {
-	lines.push_back(line);
+	lines.push_back(std::move(line));
+	return lines.back().get();
 }
 
 void Level::fin_line(PolyLine *line, bool colid, int col)
@@ -385,11 +383,11 @@ void Level::add_line_to_space(PolyLine *line)
 	float rad = line->get_width() * 0.5f;
 	int n = line->get_point_count();
 	for(int i = 0; i < n - 1; i++) {
-		Segment *seg = new Segment(static_body, line->get_point(i), line->get_point(i + 1), rad);
+		auto seg = std::make_unique<Segment>(static_body.get(), line->get_point(i), line->get_point(i + 1), rad);
 		seg->set_friction(seg_friction);
 		seg->set_elasticity(seg_elasticity);
-		space->add_static_shape(seg);
-		segm.push_back(seg);
+		space->add_static_shape(seg.get());
+		segm.push_back(std::move(seg));
 	}
 }
 
@@ -399,7 +397,7 @@ bool Level::get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const
 	const Segment *best = 0;
 	Vector2 ground;
 
-	for(const Segment *seg : segm) {
+	for(const std::unique_ptr<Segment> &seg : segm) {
 		Vector2 p1 = seg->get_endpoint(0);
 		Vector2 p2 = seg->get_endpoint(1);
 		if(p1.x > p2.x) {
@@ -417,7 +415,7 @@ bool Level::get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const
 			continue;
 		}
 		nearest = dist;
-		best = seg;
+		best = seg.get();
 		ground = proj;
 	}
 
@@ -492,11 +490,11 @@ Vector2 Level::get_char_pos() const
 
 void Level::draw() const
 {
-	for(const PolyLine *line : lines) {
+	for(const std::unique_ptr<PolyLine> &line : lines) {
 		if(fast_drawing && stroke_outside_view(line->get_geometry(16))) {
 			continue;
 		}
-		draw_crayle_line(line, 16);
+		draw_crayle_line(line.get(), 16);
 	}
 
 	if(start_set) {
@@ -535,7 +533,7 @@ bool Level::to_bytes(std::vector<unsigned char> *out) const
 	buf.clear();
 	put_i32(&buf, (int32_t)count);
 	for(size_t i = 0; i < count; i++) {
-		const PolyLine *line = lines[i];
+		const PolyLine *line = lines[i].get();
 		put_i32(&buf, line_color[i]);
 		put_i32(&buf, line_colid[i] ? 1 : 0);
 		int n = line->get_point_count();
@@ -572,14 +570,13 @@ bool Level::from_bytes(const std::vector<unsigned char> &buf)
 
 	reset();
 	for(const StrokeRecord &rec : img.strokes) {
-		PolyLine *line = new PolyLine;
+		auto line = std::make_unique<PolyLine>();
 		line->set_color(::get_color(rec.color));
 		line->set_width(line_width);
 		for(size_t i = 0; i < rec.count; i++) {
 			line->add_point(img.points[rec.first + i], 0);
 		}
-		add_line(line);
-		fin_line(line, rec.colid, rec.color);
+		fin_line(add_line(std::move(line)), rec.colid, rec.color);
 	}
 	start_set = img.start_set;
 	end_set = img.end_set;
@@ -602,20 +599,18 @@ bool Level::remove_last_finished_line()
 	if(n == 0 || n != lines.size()) {
 		return false;	// nothing finished, or a stroke is still being drawn
 	}
-	PolyLine *line = lines.back();
+	const PolyLine *line = lines.back().get();
 	if(line_colid.back() && line->get_point_count() > 1) {
 		// its segments are the last ones made
 		size_t nseg = (size_t)line->get_point_count() - 1;
 		for(size_t i = 0; i < nseg && !segm.empty(); i++) {
-			Segment *seg = segm.back();
+			Segment *seg = segm.back().get();
 			if(SimSpace *sp = seg->get_space()) {
 				sp->remove_static_shape(seg);
 			}
-			delete seg;
 			segm.pop_back();
 		}
 	}
-	delete line;
 	lines.pop_back();
 	line_colid.pop_back();
 	line_color.pop_back();
@@ -627,7 +622,7 @@ LevelTotals Level::get_totals() const
 	LevelTotals t;
 	size_t n = (size_t)get_finished_line_count();
 	for(size_t i = 0; i < n; i++) {
-		const PolyLine *line = lines[i];
+		const PolyLine *line = lines[i].get();
 		t.strokes++;
 		int count = line->get_point_count();
 		for(int j = 0; j < count; j++) {
@@ -688,7 +683,7 @@ int Level::get_line_count() const
 
 PolyLine *Level::get_line(int idx) const
 {
-	return lines[idx];
+	return lines[idx].get();
 }
 
 int Level::get_finished_line_count() const
@@ -720,12 +715,12 @@ int Level::get_segment_count() const
 
 Segment *Level::get_segment(int idx) const
 {
-	return segm[idx];
+	return segm[idx].get();
 }
 
 Body *Level::get_static_body() const
 {
-	return static_body;
+	return static_body.get();
 }
 
 SimSpace *Level::get_space() const

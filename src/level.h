@@ -4,6 +4,7 @@
 #ifndef SCRAWLIX_LEVEL_H_
 #define SCRAWLIX_LEVEL_H_
 
+#include <memory>
 #include <vector>
 
 #include <math/vector.h>
@@ -79,8 +80,8 @@ public:
 	void set_space(SimSpace *sp);
 	void reset();
 
-	// The level owns `line` from now on and draws it.
-	void add_line(PolyLine *line);
+	// The level takes `line` and draws it; returns it (the level's from now on).
+	PolyLine *add_line(std::unique_ptr<PolyLine> line);
 	// Records the attributes of the next unfinished stroke; a collidable
 	// stroke becomes static segments.
 	void fin_line(PolyLine *line, bool colid, int col);
@@ -143,12 +144,12 @@ private:
 	Level(const Level &) = delete;
 	Level &operator=(const Level &) = delete;
 
-	std::vector<PolyLine *> lines;
+	std::vector<std::unique_ptr<PolyLine>> lines;
 	std::vector<bool> line_colid;
 	std::vector<int> line_color;
 	SimSpace *space;
-	std::vector<Segment *> segm;
-	Body *static_body;
+	std::vector<std::unique_ptr<Segment>> segm;
+	std::unique_ptr<Body> static_body;
 	bool start_set, end_set;
 	Vector2 start_pos, end_pos;
 	Vector2 char_pos;

@@ -13,7 +13,8 @@
 
 namespace {
 
-char *msgtext;
+std::string msgtext;
+bool msg_posted;  // false before the first message
 unsigned int msg_start;
 unsigned int msg_dur;
 Color msg_color(0, 0, 0, 0);
@@ -21,7 +22,7 @@ Color msg_color(0, 0, 0, 0);
 // Relative time of the current message at now; false when it is not shown.
 bool message_time(unsigned int now, float *t)
 {
-    if (!msgtext || now < msg_start || now > msg_start + msg_dur) return false;
+    if (!msg_posted || now < msg_start || now > msg_start + msg_dur) return false;
     // A zero-length message is live only at its posting time, where it is
     // fully transparent.
     *t = msg_dur ? static_cast<float>(now - msg_start) / static_cast<float>(msg_dur) : 0.0f;
@@ -32,12 +33,8 @@ bool message_time(unsigned int now, float *t)
 
 void show_message(const char *msg, unsigned int msec, int col)
 {
-    if (!msg) msg = "";
-    const size_t len = std::strlen(msg);
-    char *copy = new char[len + 1];
-    std::memcpy(copy, msg, len + 1);
-    delete[] msgtext;
-    msgtext = copy;
+    msgtext = msg ? msg : "";
+    msg_posted = true;
 
     msg_start = static_cast<unsigned int>(glutGet(GLUT_ELAPSED_TIME));
     msg_dur = msec;
@@ -63,7 +60,7 @@ float message_alpha_at(unsigned int now)
 
 unsigned int message_start() { return msg_start; }
 
-const char *message_text() { return msgtext; }
+const char *message_text() { return msg_posted ? msgtext.c_str() : nullptr; }
 
 void draw_msg_at(unsigned int now)
 {
@@ -74,7 +71,7 @@ void draw_msg_at(unsigned int now)
     // A message of several lines ('\n' between them): each line centred,
     // the first one where a one-line message stands.
     float y = 0.5f;
-    const char *line = msgtext;
+    const char *line = msgtext.c_str();
     for (;;) {
         const char *nl = std::strchr(line, '\n');
         std::string part = nl ? std::string(line, nl) : std::string(line);

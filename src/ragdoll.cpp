@@ -263,65 +263,60 @@ Ragdoll::Ragdoll()
 		boxes.push_back(box);
 
 		float moment = calc_moment_polygon(part_mass, box.verts, 4, Vector2(0, 0));
-		Body *body = new Body(part_mass, moment);
+		auto body = std::make_unique<Body>(part_mass, moment);
 		body->set_position(ragdoll_bpos(i) * ragdoll_scale);
 		body->set_angle(0);
 
-		Poly *shape = new Poly(body, box.verts, 4);
+		auto shape = std::make_unique<Poly>(body.get(), box.verts, 4);
 		shape->set_elasticity(part_elasticity);
 		shape->set_friction(part_friction);
 		shape->set_group(part_group);
 
-		bodies.push_back(body);
-		shapes.push_back(shape);
+		bodies.push_back(std::move(body));
+		shapes.push_back(std::move(shape));
 	}
 
 	const double deg = 3.14159265358979323846 / 180.0;
 	for(int j = 0; j < RAGDOLL_NUM_LINKS; j++) {
 		const RagdollLink &lk = ragdoll_link(j);
 		Vector2 pivot = lk.pivot * ragdoll_scale;
-		joints.push_back(new PivotJoint(bodies[lk.a], bodies[lk.b], pivot));
-		joints.push_back(new RotLimit(bodies[lk.a], bodies[lk.b],
+		joints.push_back(std::make_unique<PivotJoint>(bodies[lk.a].get(), bodies[lk.b].get(), pivot));
+		joints.push_back(std::make_unique<RotLimit>(bodies[lk.a].get(), bodies[lk.b].get(),
 				(float)(lk.rmin * deg), (float)(lk.rmax * deg)));
 	}
 }
 
+// Joints, then shapes, then the bodies they hang on.
 Ragdoll::~Ragdoll()
 {
-	for(Constraint *c : joints) {
-		delete c;
-	}
-	for(Shape *s : shapes) {
-		delete s;
-	}
-	for(Body *b : bodies) {
-		delete b;
-	}
+	joints.clear();
+	shapes.clear();
+	bodies.clear();
 }
 
 void Ragdoll::add_to_space(SimSpace *sp) const
 {
-	for(Body *b : bodies) {
-		sp->add_body(b);
+	for(const std::unique_ptr<Body> &b : bodies) {
+		sp->add_body(b.get());
 	}
-	for(Shape *s : shapes) {
-		sp->add_shape(s);
+	for(const std::unique_ptr<Shape> &s : shapes) {
+		sp->add_shape(s.get());
 	}
-	for(Constraint *c : joints) {
-		sp->add_constraint(c);
+	for(const std::unique_ptr<Constraint> &c : joints) {
+		sp->add_constraint(c.get());
 	}
 }
 
 void Ragdoll::remove_from_space(SimSpace *sp) const
 {
-	for(Body *b : bodies) {
-		sp->remove_body(b);
+	for(const std::unique_ptr<Body> &b : bodies) {
+		sp->remove_body(b.get());
 	}
-	for(Shape *s : shapes) {
-		sp->remove_shape(s);
+	for(const std::unique_ptr<Shape> &s : shapes) {
+		sp->remove_shape(s.get());
 	}
-	for(Constraint *c : joints) {
-		sp->remove_constraint(c);
+	for(const std::unique_ptr<Constraint> &c : joints) {
+		sp->remove_constraint(c.get());
 	}
 }
 
@@ -340,7 +335,7 @@ Vector2 Ragdoll::get_position() const
 
 void Ragdoll::reset()
 {
-	for(Body *b : bodies) {
+	for(const std::unique_ptr<Body> &b : bodies) {
 		b->set_velocity(Vector2(0, 0));
 	}
 	set_position(Vector2(0, 0));
@@ -348,12 +343,12 @@ void Ragdoll::reset()
 
 Body *Ragdoll::get_body(BodyPart part)
 {
-	return bodies[part];
+	return bodies[part].get();
 }
 
 Shape *Ragdoll::get_shape(BodyPart part)
 {
-	return shapes[part];
+	return shapes[part].get();
 }
 
 const Box &Ragdoll::get_box(BodyPart part) const
@@ -368,7 +363,7 @@ int Ragdoll::get_joint_count() const
 
 Constraint *Ragdoll::get_joint(int idx)
 {
-	return joints[idx];
+	return joints[idx].get();
 }
 
 void Ragdoll::set_color(const Color &col)

@@ -3,6 +3,7 @@
 #ifndef SCRAWLIX_RAGDOLL_H_
 #define SCRAWLIX_RAGDOLL_H_
 
+#include <memory>
 #include <vector>
 
 #include <math/vector.h>
@@ -92,9 +93,9 @@ private:
 	Ragdoll &operator=(const Ragdoll &) = delete;
 
 	std::vector<Box> boxes;
-	std::vector<Body *> bodies;
-	std::vector<Shape *> shapes;
-	std::vector<Constraint *> joints;
+	std::vector<std::unique_ptr<Body>> bodies;
+	std::vector<std::unique_ptr<Shape>> shapes;
+	std::vector<std::unique_ptr<Constraint>> joints;
 	Color color;
 };
 

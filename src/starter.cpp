@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,13 @@ std::vector<Vector2> stairs(float x0, float y0, int n, float w, float h)
 
 void add(Level *level, const std::vector<Vector2> &pts, int col, bool colid)
 {
-    PolyLine *line = new PolyLine;
+    auto line = std::make_unique<PolyLine>();
     line->set_color(get_color(col));
     line->set_width(Level::line_width);
     for(const Vector2 &p : pts) {
         line->add_point(p, 0);
     }
-    level->add_line(line);
-    level->fin_line(line, colid, col);
+    level->fin_line(level->add_line(std::move(line)), colid, col);
 }
 
 void ground(Level *level, std::initializer_list<Vector2> corners, int col = 1)
@@ -233,21 +233,19 @@ int starter_levels_install(const char *dir)
     }
     int written = 0;
     for(int i = 0; i < starter_level_count; i++) {
-        SimSpace *space = new SimSpace;
-        Level *level = new Level;
-        level->set_space(space);
-        starter_level_build(i, level);
+        SimSpace space;
+        Level level;
+        level.set_space(&space);
+        starter_level_build(i, &level);
         const std::string name = slot_path(i, dir);
-        if(level->save(name.c_str())) {
+        if(level.save(name.c_str())) {
             written++;
-            if(!write_thumb(level, name + ".png")) {
+            if(!write_thumb(&level, name + ".png")) {
                 fprintf(stderr, "failed to save thumbnail\n");
             }
         } else {
             fprintf(stderr, "failed to write the starter level %s\n", name.c_str());
         }
-        delete level;
-        delete space;
     }
     return written;
 }

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -42,7 +44,7 @@ struct font {
 
 FT_Library ft;
 bool ft_ready;
-font *fonts[MAX_FONTS];
+std::unique_ptr<font> fonts[MAX_FONTS];
 font *act_fnt;
 vec2 text_pos;
 float text_size = 1.0f;
@@ -221,13 +223,17 @@ unsigned int create_font(const char *fname, int font_size)
         return 0;
     }
 
-    font *fnt = new (std::nothrow) font();
-    uint32_t *atlas = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(ATLAS_W) * ATLAS_H, sizeof(uint32_t)));
-    if (!fnt || !atlas) {
+    // Out of memory is reported like a missing font, not thrown.
+    std::unique_ptr<font> fnt(new (std::nothrow) font());
+    std::vector<uint32_t> atlas;
+    try {
+        atlas.resize(static_cast<size_t>(ATLAS_W) * ATLAS_H);
+    } catch (const std::bad_alloc &) {
+        atlas.clear();
+    }
+    if (!fnt || atlas.empty()) {
         if (!errno) errno = ENOMEM;
         std::perror("malloc failed");
-        delete fnt;
-        std::free(atlas);
         FT_Done_Face(face);
         return 0;
     }
@@ -252,7 +258,7 @@ unsigned int create_font(const char *fname, int font_size)
             gy = clamp_coord(static_cast<long long>(gy) + row_height);
             gx = 0;
         }
-        blit_font_glyph(atlas, gx, gy, slot->bitmap);
+        blit_font_glyph(atlas.data(), gx, gy, slot->bitmap);
 
         glyph &g = fnt->glyphs[c];
         fnt->scale = 1.0f;
@@ -275,30 +281,28 @@ unsigned int create_font(const char *fname, int font_size)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (max_aniso > 0.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, max_aniso);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, ATLAS_W, ATLAS_H, GL_BGRA, GL_UNSIGNED_BYTE, atlas);
-    std::free(atlas);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, ATLAS_W, ATLAS_H, GL_BGRA, GL_UNSIGNED_BYTE, atlas.data());
 
-    act_fnt = fnt;
+    act_fnt = fnt.get();
     set_text_size(1.0f);
-    fonts[fid] = fnt;
+    fonts[fid] = std::move(fnt);
     return fid;
 }
 
 int bind_font(unsigned int fid)
 {
     if (fid == 0 || fid >= MAX_FONTS || !fonts[fid]) return 0;
-    act_fnt = fonts[fid];
+    act_fnt = fonts[fid].get();
     return static_cast<int>(fid);
 }
 
 void delete_font(unsigned int fid)
 {
     if (fid == 0 || fid >= MAX_FONTS || !fonts[fid]) return;
-    font *f = fonts[fid];
+    font *f = fonts[fid].get();
     if (f->tex_id) glDeleteTextures(1, &f->tex_id);
     if (act_fnt == f) act_fnt = nullptr;
-    fonts[fid] = nullptr;
-    delete f;
+    fonts[fid].reset();
 }
 
 unsigned int get_font_texture() { return act_fnt ? act_fnt->tex_id : 0; }

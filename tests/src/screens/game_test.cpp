@@ -814,4 +814,37 @@ TEST_F(GameTest, EditorLevelSavedIntoSlotFourIsPlayedToTheGoal)
 	EXPECT_EQ(parts_test_current(), 0);
 }
 
+// Closing the window ends the program at once, from any screen. The game's
+// and the editor's levels and spaces are destroyed at exit while the shared
+// ragdoll is still registered with one of them (and the level's segments with
+// its space): the program must still end with status 0.
+TEST_F(GameTest, ClosingTheWindowInTheGameOrTheEditorEndsWithStatusZero)
+{
+	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+	choose_slot(2);
+	start_game();
+	run_until(500);
+	ASSERT_TRUE(rag_in_game_space());
+	ASSERT_GT(game_level()->get_segment_count(), 0);
+	EXPECT_EXIT(
+		{
+			sdlglut_test_push_quit();
+			pass();
+		},
+		testing::ExitedWithCode(0), "");
+	key(SDLK_ESCAPE);
+	ASSERT_EQ(parts_test_current(), 0);
+
+	switch_state(2);
+	ASSERT_GT(editor_level()->get_segment_count(), 0);
+	ASSERT_TRUE(editor_space()->has_body(rag->get_body(BP_TORSO)));
+	EXPECT_EXIT(
+		{
+			sdlglut_test_push_quit();
+			pass();
+		},
+		testing::ExitedWithCode(0), "");
+	key(SDLK_ESCAPE);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ using namespace world_test;
 
 namespace {
 
-PolyLine *make_stroke(std::initializer_list<Vector2> pts, float width = 0.05f)
+std::unique_ptr<PolyLine> make_stroke(std::initializer_list<Vector2> pts, float width = 0.05f)
 {
-	PolyLine *line = new PolyLine;
+	auto line = std::make_unique<PolyLine>();
 	for(const Vector2 &p : pts) {
 		line->add_point(p, 0);
 	}
@@ -46,9 +47,9 @@ protected:
 
 	PolyLine *add(std::initializer_list<Vector2> pts, bool colid = true, int col = 0)
 	{
-		PolyLine *line = make_stroke(pts);
-		line->set_color(get_color(col));
-		level.add_line(line);
+		std::unique_ptr<PolyLine> stroke = make_stroke(pts);
+		stroke->set_color(get_color(col));
+		PolyLine *line = level.add_line(std::move(stroke));
 		level.fin_line(line, colid, col);
 		return line;
 	}
@@ -120,8 +121,7 @@ TEST_F(LevelTest, NonCollidableStrokeIsOnlyDrawn)
 TEST_F(LevelTest, StrokesFinishedWithoutSpaceGetNoSegments)
 {
 	Level lv;
-	PolyLine *line = make_stroke({Vector2(0, 0), Vector2(1, 0)});
-	lv.add_line(line);
+	PolyLine *line = lv.add_line(make_stroke({Vector2(0, 0), Vector2(1, 0)}));
 	lv.fin_line(line, true, 0);
 	lv.set_space(&space);
 	EXPECT_EQ(lv.get_segment_count(), 0);
@@ -176,8 +176,7 @@ TEST_F(LevelTest, DestructorTakesSegmentsOutOfTheSpace)
 	{
 		Level lv;
 		lv.set_space(&space);
-		PolyLine *line = make_stroke({Vector2(0, 0), Vector2(1, 0), Vector2(2, 0)});
-		lv.add_line(line);
+		PolyLine *line = lv.add_line(make_stroke({Vector2(0, 0), Vector2(1, 0), Vector2(2, 0)}));
 		lv.fin_line(line, true, 0);
 		EXPECT_EQ(space.get_shape_count(), 2);
 	}
@@ -563,8 +562,7 @@ TEST_F(HostileLevel, LimitsStillAdmitLargeHonestLevels)
 TEST_F(LevelTest, StrokeInProgressIsNotSaved)
 {
 	add({Vector2(0, 0), Vector2(1, 0)}, true, 1);
-	PolyLine *drawing = make_stroke({Vector2(0, 1), Vector2(1, 1)});
-	level.add_line(drawing);
+	PolyLine *drawing = level.add_line(make_stroke({Vector2(0, 1), Vector2(1, 1)}));
 
 	std::vector<unsigned char> bytes = saved(level);
 	EXPECT_EQ(bytes.size(), 28u + 12u + 16u);

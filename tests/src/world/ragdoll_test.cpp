@@ -197,11 +197,10 @@ TEST_F(RagdollTest, RestsOnLevelGroundWithoutSelfCollision)
 	{
 		Level level;
 		level.set_space(&sp);
-		PolyLine *ground = new PolyLine;
+		PolyLine *ground = level.add_line(std::make_unique<PolyLine>());
 		ground->add_point(Vector2(-1, -0.5f), 0);
 		ground->add_point(Vector2(1, -0.5f), 0);
 		ground->set_width(0.05f);
-		level.add_line(ground);
 		level.fin_line(ground, true, 0);
 
 		rag.set_position(Vector2(0, 0));	// feet at -0.275, above the ground

@@ -52,10 +52,9 @@ Bytes level_bytes(int n)
 {
 	Level lv;
 	for(int i = 0; i < n; i++) {
-		PolyLine *pl = new PolyLine;
+		PolyLine *pl = lv.add_line(std::make_unique<PolyLine>());
 		pl->add_point(Vector2(-1.0f + 0.01f * (float)i, -0.5f), 0);
 		pl->add_point(Vector2(1.0f, -0.5f + 0.01f * (float)i), 0);
-		lv.add_line(pl);
 		lv.fin_line(pl, false, i % 8);
 	}
 	Bytes b;
