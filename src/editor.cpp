@@ -420,7 +420,6 @@ void update()
 
 void draw()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);

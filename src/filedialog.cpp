@@ -245,6 +245,7 @@ void draw_kept_picture()
 		key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));
 	}
 	if(!kept.restore(key)) {
+		glClear(GL_COLOR_BUFFER_BIT);
 		draw_picture();
 		kept.keep(key);
 	}
@@ -252,12 +253,12 @@ void draw_kept_picture()
 
 void disp()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	if(fast_drawing) {
-		draw_kept_picture();
+		draw_kept_picture();	// clears only when it draws
 	} else {
+		glClear(GL_COLOR_BUFFER_BIT);
 		draw_picture();
 	}
 	draw_msg();

@@ -308,7 +308,6 @@ bool update()
 // Draws the frame the last update left.
 void draw()
 {
-	glClear(GL_COLOR_BUFFER_BIT);
 	glMatrixMode(GL_MODELVIEW);
 	glLoadIdentity();
 	glTranslatef(-pan, 0, 0);

@@ -217,6 +217,7 @@ bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfix
 void draw_static_layer(const Level *level, float pan)
 {
 	if(!fast_drawing) {
+		glClear(GL_COLOR_BUFFER_BIT);
 		draw_backdrop(pan);
 		level->draw();
 		return;
@@ -237,6 +238,9 @@ void draw_static_layer(const Level *level, float pan)
 		memcpy(fb, kept_pixels.data(), n * sizeof(uint16_t));
 		return;
 	}
+	// The kept copy above sets every pixel; a drawn layer may not (the
+	// backdrop can be smaller than the frame).
+	glClear(GL_COLOR_BUFFER_BIT);
 	if(n && scrolled && replay_scrolled(level, key, pan_x, vp[2], pan)) {
 		return;
 	}
