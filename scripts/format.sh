@@ -12,7 +12,7 @@ if [ -z "$fmt" ]; then
   exit 2
 fi
 
-mapfile -t files < <(find src dromble libvorn image math tests bench fuzz tools \
+mapfile -t files < <(find src dromble libvorn image math tests bench fuzz tools web \
   -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
 if [ "${1:-}" = "--check" ]; then
