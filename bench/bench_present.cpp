@@ -26,11 +26,10 @@ struct Target {
     std::vector<uint8_t> window;
     int pitch;
     ScaleRect r;
-    explicit Target(int k)
-        : frame(static_cast<size_t>(W) * H), pitch(W * k * 2), r(scale_fit(W, H, W * k, H * k))
+    explicit Target(int k) : frame(static_cast<size_t>(W) * H), pitch(W * k * 2), r(scale_fit(W, H, W * k, H * k))
     {
         uint32_t seed = 1;
-        for(uint16_t &p : frame) {
+        for (uint16_t &p : frame) {
             seed = seed * 1664525u + 1013904223u;
             p = static_cast<uint16_t>(seed >> 16);
         }
@@ -38,7 +37,7 @@ struct Target {
     }
     void copy(bool reference)
     {
-        if(reference) {
+        if (reference) {
             scale_blit_reference(window.data(), pitch, r, frame.data(), W, H);
         } else {
             scale_blit(window.data(), pitch, r, frame.data(), W, H);
@@ -49,7 +48,7 @@ struct Target {
 void run(benchmark::State &st, int k, bool reference)
 {
     Target t(k);
-    for(auto _ : st) {
+    for (auto _ : st) {
         t.copy(reference);
         benchmark::DoNotOptimize(t.window.data());
         benchmark::ClobberMemory();
@@ -63,18 +62,18 @@ int main(int argc, char **argv)
     int scale = 0;
     long frames = -1;
     bool reference = false;
-    for(int i = 1; i < argc; i++) {
-        if(std::strncmp(argv[i], "--scale=", 8) == 0) scale = std::atoi(argv[i] + 8);
-        if(std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::strtol(argv[i] + 9, nullptr, 10);
-        if(std::strcmp(argv[i], "--reference") == 0) reference = true;
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--scale=", 8) == 0) scale = std::atoi(argv[i] + 8);
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::strtol(argv[i] + 9, nullptr, 10);
+        if (std::strcmp(argv[i], "--reference") == 0) reference = true;
     }
-    if(scale > 0) {
+    if (scale > 0) {
         Target t(scale);
-        for(long f = 0; f < (frames < 0 ? 1 : frames); f++) t.copy(reference);
+        for (long f = 0; f < (frames < 0 ? 1 : frames); f++) t.copy(reference);
         std::printf("%u\n", static_cast<unsigned>(t.window[t.window.size() / 2]));
         return 0;
     }
-    for(int k = 1; k <= 4; k++) {
+    for (int k = 1; k <= 4; k++) {
         benchmark::RegisterBenchmark(("present/x" + std::to_string(k)).c_str(), run, k, false)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("present_reference/x" + std::to_string(k)).c_str(), run, k, true)

@@ -23,12 +23,14 @@ namespace {
 constexpr int W = 320, H = 240;
 constexpr float ASPECT = 4.0f / 3.0f;
 
-uint32_t lcg(uint32_t &seed) {
+uint32_t lcg(uint32_t &seed)
+{
     seed = seed * 1664525u + 1013904223u;
     return seed >> 8;
 }
 
-GLuint make_texture(int w, int h, bool grain, uint32_t seed) {
+GLuint make_texture(int w, int h, bool grain, uint32_t seed)
+{
     std::vector<uint32_t> img(static_cast<size_t>(w) * h);
     for (uint32_t &p : img) {
         uint32_t r = lcg(seed);
@@ -45,7 +47,8 @@ GLuint make_texture(int w, int h, bool grain, uint32_t seed) {
 // One context for the whole program, set up like the game's start-up.
 struct Setup {
     GLuint grain = 0, atlas = 0, board = 0;
-    Setup() {
+    Setup()
+    {
         fglCreateContext();
         glViewport(0, 0, W, H);
         glMatrixMode(GL_PROJECTION);
@@ -62,12 +65,14 @@ struct Setup {
     }
 };
 
-Setup &setup() {
+Setup &setup()
+{
     static Setup s;
     return s;
 }
 
-void vertex_st(float x, float y) {
+void vertex_st(float x, float y)
+{
     glTexCoord3x(fixed_from_double(x * (1 / 2.66666) + 0.5), fixed_from_double(1.5 - 0.5 * y), 0);
     glVertex3x(fixed_from_float(x), fixed_from_float(y), 0);
 }
@@ -75,7 +80,8 @@ void vertex_st(float x, float y) {
 // (a) 40 strokes of one world unit, each a chain of 15 quads about 5 pixels
 // wide along a gentle curve (two columns of 20, not overlapping), drawn like the
 // stroke renderer: grain texture, alpha blending, alpha 1.
-void scene_strokes() {
+void scene_strokes()
+{
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, setup().grain);
     glEnable(GL_BLEND);
@@ -114,7 +120,8 @@ void scene_strokes() {
 }
 
 // (b) The screens' full-screen translucent overlay.
-void scene_overlay() {
+void scene_overlay()
+{
     glPushMatrix();
     glScalef(ASPECT, 1, 1);
     glEnable(GL_BLEND);
@@ -131,7 +138,8 @@ void scene_overlay() {
 }
 
 // (c) 60 glyph-sized quads (14 x 24 pixels) from a 256 x 512 atlas, as text.
-void scene_glyphs() {
+void scene_glyphs()
+{
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, setup().atlas);
     glEnable(GL_BLEND);
@@ -159,7 +167,8 @@ void scene_glyphs() {
 }
 
 // (d) One opaque 256 x 256 textured quad, one texel per pixel.
-void scene_texquad() {
+void scene_texquad()
+{
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, setup().board);
     glBegin(GL_QUADS);
@@ -181,16 +190,15 @@ struct Scene {
     const char *name;
     void (*draw)();
 };
-const Scene scenes[] = {{"strokes", scene_strokes},
-                        {"overlay", scene_overlay},
-                        {"glyphs", scene_glyphs},
-                        {"texquad", scene_texquad}};
+const Scene scenes[] = {
+    {"strokes", scene_strokes}, {"overlay", scene_overlay}, {"glyphs", scene_glyphs}, {"texquad", scene_texquad}};
 
 }  // namespace
 
 // Pixels a scene writes per frame: read back a frame drawn over a colour that
 // no scene produces.
-static double count_pixels(void (*draw)()) {
+static double count_pixels(void (*draw)())
+{
     setup();
     glClearColor(1, 0, 1, 1);  // magenta: no scene writes exactly 0xF81F
     glClear(GL_COLOR_BUFFER_BIT);
@@ -204,20 +212,21 @@ static double count_pixels(void (*draw)()) {
     return n;
 }
 
-static void run_scene(benchmark::State &st, void (*draw)()) {
+static void run_scene(benchmark::State &st, void (*draw)())
+{
     const double pixels = count_pixels(draw);
     for (auto _ : st) {
         draw();
         benchmark::ClobberMemory();
     }
     st.counters["pixels/frame"] = pixels;
-    st.counters["pixels/s"] = benchmark::Counter(pixels * static_cast<double>(st.iterations()),
-                                                 benchmark::Counter::kIsRate);
-    st.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+    st.counters["pixels/s"] =
+        benchmark::Counter(pixels * static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+    st.counters["frames/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     std::string scene;
     long frames = -1;
     for (int i = 1; i < argc; i++) {

@@ -55,136 +55,126 @@ namespace {
 std::string workdir;
 
 // The project folder: this file lies in its bench/ folder.
-fs::path source_dir()
-{
-	return fs::absolute(fs::path(__FILE__)).parent_path().parent_path();
-}
+fs::path source_dir() { return fs::absolute(fs::path(__FILE__)).parent_path().parent_path(); }
 
 void put_u32(std::string &b, uint32_t u)
 {
-	for(int i = 0; i < 4; i++) {
-		b.push_back((char)(u >> (8 * i)));
-	}
+    for (int i = 0; i < 4; i++) {
+        b.push_back((char)(u >> (8 * i)));
+    }
 }
 
 void put_f32(std::string &b, float f)
 {
-	uint32_t u;
-	memcpy(&u, &f, 4);
-	put_u32(b, u);
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    put_u32(b, u);
 }
 
 // A level of n wavy strokes across the view (about 40 points each), a floor,
 // the start on the left and the goal far to the right.
 std::string make_level(int n)
 {
-	std::string b;
-	put_u32(b, (uint32_t)n + 1);
-	for(int s = 0; s < n; s++) {
-		put_u32(b, (uint32_t)(s % 8));
-		put_u32(b, s % 2 ? 1u : 0u);
-		const int pts = 40;
-		put_u32(b, pts);
-		float y0 = 0.9f - 1.3f * (float)s / (float)n;
-		for(int i = 0; i < pts; i++) {
-			float x = -1.3f + 2.6f * (float)i / (pts - 1);
-			put_f32(b, x);
-			put_f32(b, y0 + 0.04f * std::sin(x * 7.0f + (float)s));
-		}
-	}
-	// The floor.
-	put_u32(b, 1);
-	put_u32(b, 1);
-	put_u32(b, 2);
-	put_f32(b, -1.3f);
-	put_f32(b, -0.8f);
-	put_f32(b, 6.0f);
-	put_f32(b, -0.8f);
-	put_u32(b, 1);
-	put_u32(b, 1);
-	put_f32(b, -0.5f);
-	put_f32(b, -0.7f);
-	put_f32(b, 5.5f);
-	put_f32(b, -0.7f);
-	return b;
+    std::string b;
+    put_u32(b, (uint32_t)n + 1);
+    for (int s = 0; s < n; s++) {
+        put_u32(b, (uint32_t)(s % 8));
+        put_u32(b, s % 2 ? 1u : 0u);
+        const int pts = 40;
+        put_u32(b, pts);
+        float y0 = 0.9f - 1.3f * (float)s / (float)n;
+        for (int i = 0; i < pts; i++) {
+            float x = -1.3f + 2.6f * (float)i / (pts - 1);
+            put_f32(b, x);
+            put_f32(b, y0 + 0.04f * std::sin(x * 7.0f + (float)s));
+        }
+    }
+    // The floor.
+    put_u32(b, 1);
+    put_u32(b, 1);
+    put_u32(b, 2);
+    put_f32(b, -1.3f);
+    put_f32(b, -0.8f);
+    put_f32(b, 6.0f);
+    put_f32(b, -0.8f);
+    put_u32(b, 1);
+    put_u32(b, 1);
+    put_f32(b, -0.5f);
+    put_f32(b, -0.7f);
+    put_f32(b, 5.5f);
+    put_f32(b, -0.7f);
+    return b;
 }
 
-void write(const std::string &name, const std::string &bytes)
-{
-	std::ofstream(name, std::ios::binary) << bytes;
-}
+void write(const std::string &name, const std::string &bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
 bool start_up()
 {
-	char tmpl[] = "/tmp/bench_screens.XXXXXX";
-	if(!mkdtemp(tmpl)) {
-		return false;
-	}
-	workdir = tmpl;
-	fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
-	fs::create_directory(fs::path(workdir) / "levels");
-	if(chdir(workdir.c_str()) != 0) {
-		return false;
-	}
-	atexit([] {
-		std::error_code ec;
-		fs::remove_all(workdir, ec);
-	});
+    char tmpl[] = "/tmp/bench_screens.XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        return false;
+    }
+    workdir = tmpl;
+    fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
+    fs::create_directory(fs::path(workdir) / "levels");
+    if (chdir(workdir.c_str()) != 0) {
+        return false;
+    }
+    atexit([] {
+        std::error_code ec;
+        fs::remove_all(workdir, ec);
+    });
 
-	if(!sdlglut_test_open()) {
-		return false;
-	}
-	glutReshapeFunc(reshape);
-	reshape(frame_width, frame_height);
-	glEnable(GL_CULL_FACE);
-	if(!load_backdrop("data/blackboard.jpg")) {
-		return false;
-	}
-	crayle_font = create_font("data/crayle.ttf", 30);
-	if(!crayle_font) {
-		return false;
-	}
-	rag = new Ragdoll();
-	use_parts(screen_parts());
-	if(!init_parts()) {
-		return false;
-	}
+    if (!sdlglut_test_open()) {
+        return false;
+    }
+    glutReshapeFunc(reshape);
+    reshape(frame_width, frame_height);
+    glEnable(GL_CULL_FACE);
+    if (!load_backdrop("data/blackboard.jpg")) {
+        return false;
+    }
+    crayle_font = create_font("data/crayle.ttf", 30);
+    if (!crayle_font) {
+        return false;
+    }
+    rag = new Ragdoll();
+    use_parts(screen_parts());
+    if (!init_parts()) {
+        return false;
+    }
 
-	// Eight slots with levels and thumbnails (slot 0: the 40-stroke level).
-	std::vector<uint32_t> thumb(256 * 256);
-	for(int i = 0; i < 8; i++) {
-		std::string name = "levels/level" + std::to_string(i) + ".lvl";
-		write(name, make_level(i == 0 ? 40 : 5 + i));
-		for(int p = 0; p < 256 * 256; p++) {
-			thumb[p] = 0xFF000000u | (uint32_t)((p * 7 + i * 40) & 0xFF) << 16 | (uint32_t)(p >> 8) << 8;
-		}
-		if(save_image((name + ".png").c_str(), thumb.data(), 256, 256, QIMRA_FMT_PNG) != 0) {
-			return false;
-		}
-	}
-	return true;
+    // Eight slots with levels and thumbnails (slot 0: the 40-stroke level).
+    std::vector<uint32_t> thumb(256 * 256);
+    for (int i = 0; i < 8; i++) {
+        std::string name = "levels/level" + std::to_string(i) + ".lvl";
+        write(name, make_level(i == 0 ? 40 : 5 + i));
+        for (int p = 0; p < 256 * 256; p++) {
+            thumb[p] = 0xFF000000u | (uint32_t)((p * 7 + i * 40) & 0xFF) << 16 | (uint32_t)(p >> 8) << 8;
+        }
+        if (save_image((name + ".png").c_str(), thumb.data(), 256, 256, QIMRA_FMT_PNG) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void key(int sym)
 {
-	sdlglut_test_push_key(sym, true);
-	sdlglut_test_push_key(sym, false);
-	sdlglut_test_pass_after(20);
+    sdlglut_test_push_key(sym, true);
+    sdlglut_test_push_key(sym, false);
+    sdlglut_test_pass_after(20);
 }
 
 enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
 
 // The frame kinds of --frames and --list.
 const struct {
-	const char *name;
-	Screen screen;
+    const char *name;
+    Screen screen;
 } frame_kinds[] = {
-	{"editor", SCR_EDITOR},
-	{"editor_pan", SCR_EDITOR_PAN},
-	{"game", SCR_GAME},
-	{"game_walk", SCR_GAME_WALK},
-	{"dialog", SCR_DIALOG},
-	{"menu", SCR_MENU},
+    {"editor", SCR_EDITOR},       {"editor_pan", SCR_EDITOR_PAN}, {"game", SCR_GAME},
+    {"game_walk", SCR_GAME_WALK}, {"dialog", SCR_DIALOG},         {"menu", SCR_MENU},
 };
 
 // Work of frame i before its display callback (the editor's panning drag);
@@ -195,122 +185,97 @@ void (*before_frame)(int i);
 // pixels, 3 pixels a frame (the view moves 2.25 pixels a frame).
 void pan_step(int i)
 {
-	int phase = (i * 3) % 240;
-	int x = 100 + (phase < 120 ? phase : 240 - phase);
-	sdlglut_test_callbacks().motion(x, 120);
+    int phase = (i * 3) % 240;
+    int x = 100 + (phase < 120 ? phase : 240 - phase);
+    sdlglut_test_callbacks().motion(x, 120);
 }
 
 // Brings up a screen in the state to measure.
 void enter(Screen s)
 {
-	before_frame = nullptr;
-	parts_test_use_table(nullptr);
-	switch_state(SCREEN_MENU);
-	// The editor loads slot 0 (the 40-stroke level) through the dialog;
-	// that also makes slot 0 the game's level.
-	switch_state(SCREEN_EDITOR);
-	key('l');
-	key(SDLK_RETURN);
-	key(' ');	// ragdoll preview
-	switch(s) {
-	case SCR_EDITOR:
-	case SCR_EDITOR_PAN:
-		break;
-	case SCR_GAME:
-	case SCR_GAME_WALK:
-		switch_state(SCREEN_GAME);
-		break;
-	case SCR_DIALOG:
-		key('l');
-		break;
-	case SCR_MENU:
-		switch_state(SCREEN_MENU);
-		break;
-	}
-	// Let the messages of the way here run out.
-	for(int i = 0; i < 160; i++) {
-		sdlglut_test_pass_after(20);
-	}
-	if(s == SCR_EDITOR_PAN) {
-		// Middle button down at the drag's first pointer position.
-		sdlglut_test_callbacks().mouse(1, 0, 100, 120);
-		before_frame = pan_step;
-	}
-	if(s == SCR_GAME_WALK) {
-		// Right held down: the ragdoll walks towards the goal.
-		sdlglut_test_push_key(SDLK_RIGHT, true);
-		sdlglut_test_pass_after(20);
-	}
+    before_frame = nullptr;
+    parts_test_use_table(nullptr);
+    switch_state(SCREEN_MENU);
+    // The editor loads slot 0 (the 40-stroke level) through the dialog;
+    // that also makes slot 0 the game's level.
+    switch_state(SCREEN_EDITOR);
+    key('l');
+    key(SDLK_RETURN);
+    key(' ');  // ragdoll preview
+    switch (s) {
+    case SCR_EDITOR:
+    case SCR_EDITOR_PAN: break;
+    case SCR_GAME:
+    case SCR_GAME_WALK: switch_state(SCREEN_GAME); break;
+    case SCR_DIALOG: key('l'); break;
+    case SCR_MENU: switch_state(SCREEN_MENU); break;
+    }
+    // Let the messages of the way here run out.
+    for (int i = 0; i < 160; i++) {
+        sdlglut_test_pass_after(20);
+    }
+    if (s == SCR_EDITOR_PAN) {
+        // Middle button down at the drag's first pointer position.
+        sdlglut_test_callbacks().mouse(1, 0, 100, 120);
+        before_frame = pan_step;
+    }
+    if (s == SCR_GAME_WALK) {
+        // Right held down: the ragdoll walks towards the goal.
+        sdlglut_test_push_key(SDLK_RIGHT, true);
+        sdlglut_test_pass_after(20);
+    }
 }
 
 // One frame: the clock moves 20 ms and the display callback draws.
 __attribute__((noinline)) void measured_frames(int n)
 {
-	void (*disp)() = sdlglut_test_callbacks().display;
-	for(int i = 0; i < n; i++) {
-		sdlglut_test_advance_clock(20);
-		if(before_frame) {
-			before_frame(i);
-		}
-		disp();
-	}
+    void (*disp)() = sdlglut_test_callbacks().display;
+    for (int i = 0; i < n; i++) {
+        sdlglut_test_advance_clock(20);
+        if (before_frame) {
+            before_frame(i);
+        }
+        disp();
+    }
 }
 
 void run_screen(benchmark::State &state, Screen s)
 {
-	enter(s);
-	void (*disp)() = sdlglut_test_callbacks().display;
-	int i = 0;
-	for(auto _ : state) {
-		sdlglut_test_advance_clock(20);
-		if(before_frame) {
-			before_frame(i++);
-		}
-		disp();
-	}
-	// In the game the goal must not have ended the attempt meanwhile.
-	if((s == SCR_GAME || s == SCR_GAME_WALK) && game_goal_reached()) {
-		state.SkipWithError("the ragdoll reached the goal");
-	}
-	if(s == SCR_GAME_WALK && !game_walking()) {
-		state.SkipWithError("the ragdoll does not walk");
-	}
-	if(s == SCR_GAME_WALK) {
-		sdlglut_test_push_key(SDLK_RIGHT, false);
-		sdlglut_test_pass_after(20);
-	}
-	switch_state(SCREEN_MENU);
+    enter(s);
+    void (*disp)() = sdlglut_test_callbacks().display;
+    int i = 0;
+    for (auto _ : state) {
+        sdlglut_test_advance_clock(20);
+        if (before_frame) {
+            before_frame(i++);
+        }
+        disp();
+    }
+    // In the game the goal must not have ended the attempt meanwhile.
+    if ((s == SCR_GAME || s == SCR_GAME_WALK) && game_goal_reached()) {
+        state.SkipWithError("the ragdoll reached the goal");
+    }
+    if (s == SCR_GAME_WALK && !game_walking()) {
+        state.SkipWithError("the ragdoll does not walk");
+    }
+    if (s == SCR_GAME_WALK) {
+        sdlglut_test_push_key(SDLK_RIGHT, false);
+        sdlglut_test_pass_after(20);
+    }
+    switch_state(SCREEN_MENU);
 }
 
-void BM_EditorFrame40Strokes(benchmark::State &state)
-{
-	run_screen(state, SCR_EDITOR);
-}
+void BM_EditorFrame40Strokes(benchmark::State &state) { run_screen(state, SCR_EDITOR); }
 
-void BM_EditorFramePanning(benchmark::State &state)
-{
-	run_screen(state, SCR_EDITOR_PAN);
-}
+void BM_EditorFramePanning(benchmark::State &state) { run_screen(state, SCR_EDITOR_PAN); }
 
-void BM_GameFrameRagdollAndTimer(benchmark::State &state)
-{
-	run_screen(state, SCR_GAME);
-}
+void BM_GameFrameRagdollAndTimer(benchmark::State &state) { run_screen(state, SCR_GAME); }
 
-void BM_GameFrameRagdollWalking(benchmark::State &state)
-{
-	run_screen(state, SCR_GAME_WALK);
-}
+void BM_GameFrameRagdollWalking(benchmark::State &state) { run_screen(state, SCR_GAME_WALK); }
 
-void BM_SlotDialogFrameEightThumbnails(benchmark::State &state)
-{
-	run_screen(state, SCR_DIALOG);
-}
+void BM_SlotDialogFrameEightThumbnails(benchmark::State &state) { run_screen(state, SCR_DIALOG); }
 
-void BM_MenuFrame(benchmark::State &state)
-{
-	run_screen(state, SCR_MENU);
-}
+void BM_MenuFrame(benchmark::State &state) { run_screen(state, SCR_MENU); }
 
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
@@ -324,35 +289,35 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-	if(argc == 2 && strcmp(argv[1], "--list") == 0) {
-		for(const auto &k : frame_kinds) {
-			printf("%s\n", k.name);
-		}
-		return 0;
-	}
-	if(!start_up()) {
-		fprintf(stderr, "bench_screens: start-up failed (is data/ built?)\n");
-		return 1;
-	}
-	if(argc == 4 && strcmp(argv[1], "--frames") == 0) {
-		int n = atoi(argv[2]);
-		const auto *kind = std::find_if(std::begin(frame_kinds), std::end(frame_kinds),
-						[&](const auto &k) { return strcmp(k.name, argv[3]) == 0; });
-		if(kind == std::end(frame_kinds)) {
-			fprintf(stderr, "bench_screens: no frame kind %s (see --list)\n", argv[3]);
-			return 2;
-		}
-		enter(kind->screen);
-		measured_frames(n);
-		if(kind->screen == SCR_GAME_WALK && !game_walking()) {
-			fprintf(stderr, "bench_screens: the ragdoll stopped walking\n");
-			return 1;
-		}
-		printf("%d frames of %s; static layer %lu bytes\n", n, argv[3], static_layer_bytes());
-		return 0;
-	}
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+    if (argc == 2 && strcmp(argv[1], "--list") == 0) {
+        for (const auto &k : frame_kinds) {
+            printf("%s\n", k.name);
+        }
+        return 0;
+    }
+    if (!start_up()) {
+        fprintf(stderr, "bench_screens: start-up failed (is data/ built?)\n");
+        return 1;
+    }
+    if (argc == 4 && strcmp(argv[1], "--frames") == 0) {
+        int n = atoi(argv[2]);
+        const auto *kind = std::find_if(std::begin(frame_kinds), std::end(frame_kinds),
+                                        [&](const auto &k) { return strcmp(k.name, argv[3]) == 0; });
+        if (kind == std::end(frame_kinds)) {
+            fprintf(stderr, "bench_screens: no frame kind %s (see --list)\n", argv[3]);
+            return 2;
+        }
+        enter(kind->screen);
+        measured_frames(n);
+        if (kind->screen == SCR_GAME_WALK && !game_walking()) {
+            fprintf(stderr, "bench_screens: the ragdoll stopped walking\n");
+            return 1;
+        }
+        printf("%d frames of %s; static layer %lu bytes\n", n, argv[3], static_layer_bytes());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -12,7 +12,8 @@ namespace {
 constexpr int W = 320;
 constexpr int H = 240;
 
-void BM_ClearColour(benchmark::State &st) {
+void BM_ClearColour(benchmark::State &st)
+{
     fglCreateContext();
     glViewport(0, 0, W, H);
     glClearColor(0.5f, 0.25f, 1.0f, 1.0f);
@@ -24,7 +25,8 @@ void BM_ClearColour(benchmark::State &st) {
 }
 BENCHMARK(BM_ClearColour);
 
-void BM_ClearColourAndDepth(benchmark::State &st) {
+void BM_ClearColourAndDepth(benchmark::State &st)
+{
     fglCreateContext();
     glViewport(0, 0, W, H);
     for (auto _ : st) {
@@ -36,7 +38,8 @@ void BM_ClearColourAndDepth(benchmark::State &st) {
 BENCHMARK(BM_ClearColourAndDepth);
 
 // The backdrop copy: a 16-bit pixmap blitted over the whole frame buffer.
-void BM_BlitBackdrop(benchmark::State &st) {
+void BM_BlitBackdrop(benchmark::State &st)
+{
     fglCreateContext();
     glViewport(0, 0, W, H);
     std::vector<uint32_t> image(W * H, 0xFF204060u);
@@ -61,7 +64,8 @@ void BM_BlitBackdrop(benchmark::State &st) {
 BENCHMARK(BM_BlitBackdrop);
 
 // Read-back conversion: 16-bit frame buffer into 32-bit words.
-void BM_BlitConvert16To32(benchmark::State &st) {
+void BM_BlitConvert16To32(benchmark::State &st)
+{
     std::vector<uint16_t> src(W * H, 0x7BEF);
     std::vector<uint32_t> dst(W * H);
     ras_pixmap s, d;

@@ -7,25 +7,13 @@
 #include <chipmunk/chipmunk_structs.h>
 
 static_assert(CP_VERSION_MAJOR == 7 && CP_VERSION_MINOR == 0 && CP_VERSION_RELEASE == 3,
-	"dromble writes cpBody::f, cpBody::t and cpConstraint::a/b as laid out in Chipmunk 7.0.3; "
-	"check chipmunk_structs.h of this version and update chipmunk_private.cpp");
+              "dromble writes cpBody::f, cpBody::t and cpConstraint::a/b as laid out in Chipmunk 7.0.3; "
+              "check chipmunk_structs.h of this version and update chipmunk_private.cpp");
 
-void body_put_force(cpBody *body, cpVect force)
-{
-	body->f = force;
-}
+void body_put_force(cpBody *body, cpVect force) { body->f = force; }
 
-void body_put_torque(cpBody *body, cpFloat torque)
-{
-	body->t = torque;
-}
+void body_put_torque(cpBody *body, cpFloat torque) { body->t = torque; }
 
-void constraint_put_body_a(cpConstraint *constraint, cpBody *body)
-{
-	constraint->a = body;
-}
+void constraint_put_body_a(cpConstraint *constraint, cpBody *body) { constraint->a = body; }
 
-void constraint_put_body_b(cpConstraint *constraint, cpBody *body)
-{
-	constraint->b = body;
-}
+void constraint_put_body_b(cpConstraint *constraint, cpBody *body) { constraint->b = body; }

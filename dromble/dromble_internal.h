@@ -25,26 +25,14 @@ void dromble_init();
 // Step length assumed for joint corrections until a space states its own.
 const double DROMBLE_DEFAULT_STEP = 0.016;
 
-inline cpVect to_cp(const Vector2 &v)
-{
-	return cpv(static_cast<cpFloat>(v.x), static_cast<cpFloat>(v.y));
-}
+inline cpVect to_cp(const Vector2 &v) { return cpv(static_cast<cpFloat>(v.x), static_cast<cpFloat>(v.y)); }
 
-inline Vector2 from_cp(cpVect v)
-{
-	return Vector2(static_cast<float>(v.x), static_cast<float>(v.y));
-}
+inline Vector2 from_cp(cpVect v) { return Vector2(static_cast<float>(v.x), static_cast<float>(v.y)); }
 
-inline bool is_finite(const Vector2 &v)
-{
-	return std::isfinite(v.x) && std::isfinite(v.y);
-}
+inline bool is_finite(const Vector2 &v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Per-second decay factor equivalent to correcting the fraction `coef` of an
 // error on every step of dt seconds.
-inline double per_step_to_decay(double coef, double dt)
-{
-	return std::pow(1.0 - coef, 1.0 / dt);
-}
+inline double per_step_to_decay(double coef, double dt) { return std::pow(1.0 - coef, 1.0 / dt); }
 
 #endif

@@ -24,79 +24,79 @@ Ragdoll *rag;
 // drawn textured and blended as in the game.
 void write_texture(const std::string &fname)
 {
-	unsigned char img[18 + 16 * 16 * 4 + 26] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 16, 0, 32, 0x28};
-	for(int i = 0; i < 16 * 16; i++) {
-		unsigned char *p = img + 18 + 4 * i;
-		p[0] = p[1] = p[2] = 255;
-		p[3] = (unsigned char)(i * 37);
-	}
-	std::memcpy(img + sizeof img - 18, "TRUEVISION-XFILE.", 18);
-	level_exercise::write_all(fname, img, sizeof img);
+    unsigned char img[18 + 16 * 16 * 4 + 26] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 16, 0, 32, 0x28};
+    for (int i = 0; i < 16 * 16; i++) {
+        unsigned char *p = img + 18 + 4 * i;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = (unsigned char)(i * 37);
+    }
+    std::memcpy(img + sizeof img - 18, "TRUEVISION-XFILE.", 18);
+    level_exercise::write_all(fname, img, sizeof img);
 }
 
 void set_up()
 {
-	fglCreateContext();
-	glViewport(0, 0, 320, 240);
-	glMatrixMode(GL_PROJECTION);
-	glLoadIdentity();
-	glOrtho(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, -1.0f, 1.0f);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	glEnable(GL_CULL_FACE);
+    fglCreateContext();
+    glViewport(0, 0, 320, 240);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_CULL_FACE);
 
-	// scratch files on tmpfs when there is one (save syncs every file), with
-	// the stroke textures in data/ beside them
-	const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-	work_dir = std::string(dir) + "/fuzz_level_" + std::to_string(getpid());
-	mkdir(work_dir.c_str(), 0700);
-	mkdir((work_dir + "/data").c_str(), 0700);
-	write_texture(work_dir + "/data/crayle.png");
-	write_texture(work_dir + "/data/falloff3.png");
-	in_path = work_dir + "/in.lvl";
-	out_path = work_dir + "/out.lvl";
+    // scratch files on tmpfs when there is one (save syncs every file), with
+    // the stroke textures in data/ beside them
+    const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    work_dir = std::string(dir) + "/fuzz_level_" + std::to_string(getpid());
+    mkdir(work_dir.c_str(), 0700);
+    mkdir((work_dir + "/data").c_str(), 0700);
+    write_texture(work_dir + "/data/crayle.png");
+    write_texture(work_dir + "/data/falloff3.png");
+    in_path = work_dir + "/in.lvl";
+    out_path = work_dir + "/out.lvl";
 
-	// the first stroke drawn loads the textures for good; the working
-	// directory is restored at once (libFuzzer's paths may be relative)
-	char cwd[4096];
-	if(!getcwd(cwd, sizeof cwd) || chdir(work_dir.c_str()) != 0) {
-		std::fprintf(stderr, "fuzz_level: cannot enter %s\n", work_dir.c_str());
-		std::abort();
-	}
-	rag = new Ragdoll;
-	rag->draw();
-	if(chdir(cwd) != 0 || crayle_texture() == 0) {
-		std::fprintf(stderr, "fuzz_level: stroke textures did not load\n");
-		std::abort();
-	}
-	unlink((work_dir + "/data/crayle.png").c_str());
-	unlink((work_dir + "/data/falloff3.png").c_str());
-	rmdir((work_dir + "/data").c_str());
+    // the first stroke drawn loads the textures for good; the working
+    // directory is restored at once (libFuzzer's paths may be relative)
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(work_dir.c_str()) != 0) {
+        std::fprintf(stderr, "fuzz_level: cannot enter %s\n", work_dir.c_str());
+        std::abort();
+    }
+    rag = new Ragdoll;
+    rag->draw();
+    if (chdir(cwd) != 0 || crayle_texture() == 0) {
+        std::fprintf(stderr, "fuzz_level: stroke textures did not load\n");
+        std::abort();
+    }
+    unlink((work_dir + "/data/crayle.png").c_str());
+    unlink((work_dir + "/data/falloff3.png").c_str());
+    rmdir((work_dir + "/data").c_str());
 }
 
 void clean_up()
 {
-	unlink(in_path.c_str());
-	unlink(out_path.c_str());
-	rmdir(work_dir.c_str());
+    unlink(in_path.c_str());
+    unlink(out_path.c_str());
+    rmdir(work_dir.c_str());
 }
 
-}	// namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	set_up();
-	std::atexit(clean_up);
-	return 0;
+    set_up();
+    std::atexit(clean_up);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	bool loaded;
-	std::string err = level_exercise::run(data, size, in_path, out_path, rag, &loaded);
-	if(!err.empty()) {
-		std::fprintf(stderr, "fuzz_level: %s\n", err.c_str());
-		std::abort();
-	}
-	return 0;
+    bool loaded;
+    std::string err = level_exercise::run(data, size, in_path, out_path, rag, &loaded);
+    if (!err.empty()) {
+        std::fprintf(stderr, "fuzz_level: %s\n", err.c_str());
+        std::abort();
+    }
+    return 0;
 }

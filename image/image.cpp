@@ -19,12 +19,8 @@ namespace qimra {
 const char *const suffix_list[7] = {"", ".png", ".jpg", ".tga", ".ppm", ".rgbe", nullptr};
 
 const fmt_ops fmt_func[7] = {
-    {nullptr, nullptr, nullptr},
-    {check_png, load_png, save_png},
-    {check_jpeg, load_jpeg, save_jpeg},
-    {check_tga, load_tga, save_tga},
-    {check_ppm, load_ppm, save_ppm},
-    {check_rgbe, load_rgbe, save_rgbe},
+    {nullptr, nullptr, nullptr},     {check_png, load_png, save_png}, {check_jpeg, load_jpeg, save_jpeg},
+    {check_tga, load_tga, save_tga}, {check_ppm, load_ppm, save_ppm}, {check_rgbe, load_rgbe, save_rgbe},
     {nullptr, nullptr, nullptr},
 };
 
@@ -68,15 +64,9 @@ FILE *open_regular(const char *fname, bool *not_regular)
 
 }  // namespace
 
-void set_load_detail(const char *msg)
-{
-    std::snprintf(detail, sizeof detail, "%s", msg ? msg : "");
-}
+void set_load_detail(const char *msg) { std::snprintf(detail, sizeof detail, "%s", msg ? msg : ""); }
 
-const char *load_detail()
-{
-    return detail;
-}
+const char *load_detail() { return detail; }
 
 bool size_within_limit(long long w, long long h)
 {
@@ -108,8 +98,8 @@ void *load_named(FILE *fp, const char *fname, int *xsz, int *ysz)
         }
     }
     unsigned char sig[2] = {0, 0};
-    bool jpeg_like = std::fseek(fp, 0, SEEK_SET) == 0 && std::fread(sig, 1, 2, fp) == 2 && sig[0] == 0xff &&
-                     sig[1] == 0xd8;
+    bool jpeg_like =
+        std::fseek(fp, 0, SEEK_SET) == 0 && std::fread(sig, 1, 2, fp) == 2 && sig[0] == 0xff && sig[1] == 0xd8;
     if (jpeg_like) {
         std::fprintf(stderr, "Image loading error: %s is a JPEG file without a JFIF header, which is not read\n",
                      fname);
@@ -172,8 +162,7 @@ int save_image(const char *fname, void *pixels, int xsz, int ysz, unsigned int f
             }
         }
         if (fmt == QIMRA_FMT_AUTO) {
-            std::fprintf(stderr, "Image saving error: failed to infer filetype (unknown suffix in %s)\n",
-                         fname);
+            std::fprintf(stderr, "Image saving error: failed to infer filetype (unknown suffix in %s)\n", fname);
             return -1;
         }
     }
@@ -195,7 +184,4 @@ int save_image(const char *fname, void *pixels, int xsz, int ysz, unsigned int f
     return res;
 }
 
-void free_image(void *img)
-{
-    std::free(img);
-}
+void free_image(void *img) { std::free(img); }

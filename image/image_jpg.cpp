@@ -65,8 +65,7 @@ int check_jpeg(FILE *fp)
     if (std::fseek(fp, 0, SEEK_SET) != 0 || std::fread(b, 1, 10, fp) != 10) {
         return 0;
     }
-    return b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff && b[3] == 0xe0 && b[7] == 'F' && b[8] == 'I' &&
-           b[9] == 'F';
+    return b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff && b[3] == 0xe0 && b[7] == 'F' && b[8] == 'I' && b[9] == 'F';
 }
 
 void *load_jpeg(FILE *fp, int *xsz, int *ysz)

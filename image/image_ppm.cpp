@@ -9,10 +9,7 @@ namespace qimra {
 
 namespace {
 
-bool is_wspace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_wspace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -66,10 +63,7 @@ int leading_number(const char *s)
 
 }  // namespace
 
-int read_to_wspace(FILE *fp, char *buf, int bsize)
-{
-    return read_token(fp, buf, bsize, true);
-}
+int read_to_wspace(FILE *fp, char *buf, int bsize) { return read_token(fp, buf, bsize, true); }
 
 int check_ppm(FILE *fp)
 {

@@ -12,10 +12,7 @@ namespace qimra {
 
 namespace {
 
-bool is_wspace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_wspace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Matches "<key>%g" at the start of line, as sscanf would; true and *out set
 // when a number follows the key.
@@ -223,18 +220,10 @@ int rgbe_error(int code, const char *msg)
         return -1;
     }
     switch (code) {
-    case rgbe_read_error:
-        std::fprintf(stderr, "RGBE read error: %s\n", std::strerror(errno));
-        break;
-    case rgbe_write_error:
-        std::fprintf(stderr, "RGBE write error: %s\n", std::strerror(errno));
-        break;
-    case rgbe_format_error:
-        std::fprintf(stderr, "RGBE bad file format: %s\n", msg);
-        break;
-    default:
-        std::fprintf(stderr, "RGBE error: %s\n", msg);
-        break;
+    case rgbe_read_error: std::fprintf(stderr, "RGBE read error: %s\n", std::strerror(errno)); break;
+    case rgbe_write_error: std::fprintf(stderr, "RGBE write error: %s\n", std::strerror(errno)); break;
+    case rgbe_format_error: std::fprintf(stderr, "RGBE bad file format: %s\n", msg); break;
+    default: std::fprintf(stderr, "RGBE error: %s\n", msg); break;
     }
     return -1;
 }
@@ -322,8 +311,8 @@ void *load_rgbe(FILE *fp, int *xsz, int *ysz)
         return nullptr;  // larger than the caller takes: refused quietly
     }
     uint32_t *pixels = alloc_pixels(width, height, false);
-    float *data = pixels ? static_cast<float *>(std::malloc(size_t(width) * size_t(height) * 3 * sizeof(float)))
-                         : nullptr;
+    float *data =
+        pixels ? static_cast<float *>(std::malloc(size_t(width) * size_t(height) * 3 * sizeof(float))) : nullptr;
     if (!pixels || !data) {
         std::fprintf(stderr, "memory allocation failed\n");
         std::free(pixels);
@@ -347,9 +336,6 @@ void *load_rgbe(FILE *fp, int *xsz, int *ysz)
     return pixels;
 }
 
-int save_rgbe(FILE *, void *, int, int)
-{
-    return -1;
-}
+int save_rgbe(FILE *, void *, int, int) { return -1; }
 
 }  // namespace qimra

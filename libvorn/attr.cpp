@@ -7,7 +7,8 @@
 
 namespace {
 
-void release_block(attrib_block *attr) {
+void release_block(attrib_block *attr)
+{
     for (int i = 0; i < attr->num_attr; i++) std::free(attr->data[i]);
     std::free(attr->addr);
     std::free(attr->data);
@@ -15,7 +16,8 @@ void release_block(attrib_block *attr) {
     std::free(attr);
 }
 
-int count_bits(uint32_t v) {
+int count_bits(uint32_t v)
+{
     int n = 0;
     for (; v; v &= v - 1) n++;
     return n;
@@ -23,7 +25,8 @@ int count_bits(uint32_t v) {
 
 }  // namespace
 
-attrib_block *alloc_attrib_block(int atnum) {
+attrib_block *alloc_attrib_block(int atnum)
+{
     if (atnum < 0) return nullptr;
     // Room for at least one entry so that a block for no ranges is not
     // mistaken for an allocation failure.
@@ -41,7 +44,8 @@ attrib_block *alloc_attrib_block(int atnum) {
     return attr;
 }
 
-int add_attrib(attrib_block *attr, void *addr, int size) {
+int add_attrib(attrib_block *attr, void *addr, int size)
+{
     if (!attr || !addr || size < 0 || attr->num_attr >= attr->capacity) return -1;
     void *copy = std::malloc(size > 0 ? static_cast<size_t>(size) : 1);
     if (!copy) return -1;
@@ -53,14 +57,16 @@ int add_attrib(attrib_block *attr, void *addr, int size) {
     return 0;
 }
 
-int push_attrib(attrib_block *attr) {
+int push_attrib(attrib_block *attr)
+{
     if (!attr) return -1;
     attr->next = state.atlist;
     state.atlist = attr;
     return 0;
 }
 
-int pop_attrib() {
+int pop_attrib()
+{
     attrib_block *attr = state.atlist;
     if (!attr) return -1;
     state.atlist = attr->next;
@@ -71,18 +77,21 @@ int pop_attrib() {
     return 0;
 }
 
-void free_attrib_block(attrib_block *attr) {
+void free_attrib_block(attrib_block *attr)
+{
     if (attr) release_block(attr);
 }
 
-void release_attrib_stack() {
+void release_attrib_stack()
+{
     while (attrib_block *attr = state.atlist) {
         state.atlist = attr->next;
         release_block(attr);
     }
 }
 
-void glPushAttrib(GLbitfield mask) {
+void glPushAttrib(GLbitfield mask)
+{
     if (gl_reject_in_begin_end()) return;
     attrib_block *attr = alloc_attrib_block(count_bits(mask));
     if (!attr) {
@@ -93,7 +102,8 @@ void glPushAttrib(GLbitfield mask) {
     push_attrib(attr);
 }
 
-void glPopAttrib() {
+void glPopAttrib()
+{
     if (gl_reject_in_begin_end()) return;
     if (pop_attrib() < 0) gl_record_error(GL_STACK_UNDERFLOW);
 }

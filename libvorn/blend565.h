@@ -23,7 +23,8 @@
 
 #include <cstdint>
 
-inline uint16_t blend_alpha565(uint32_t p, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t a8) {
+inline uint16_t blend_alpha565(uint32_t p, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t a8)
+{
     const uint32_t ia = 255u - a8;
     const uint32_t drb = ((p >> 11) << 3) | ((p & 0x1Fu) << 19);
     const uint32_t dg = (p & 0x7E0u) >> 3;
@@ -51,9 +52,9 @@ constexpr uint64_t GATHER_MASK = (uint64_t(0x3F) << 53) | (uint64_t(0x1F) << 38)
 constexpr uint64_t GATHER_565 = (uint64_t(1) << 37) | (uint64_t(1) << 21) | uint64_t(1);
 
 // The source half of the blend of r8, g8, b8 (0..255) with alpha a8 (0..255).
-inline uint64_t alpha_word(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t a8) {
-    return uint64_t(b8 * a8) | (uint64_t(255u - a8) << 16) | (uint64_t(r8 * a8) << 27) |
-           (uint64_t(g8 * a8) << 43);
+inline uint64_t alpha_word(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t a8)
+{
+    return uint64_t(b8 * a8) | (uint64_t(255u - a8) << 16) | (uint64_t(r8 * a8) << 27) | (uint64_t(g8 * a8) << 43);
 }
 
 // blend_alpha565(p, r8, g8, b8, a8) for w = alpha_word(r8, g8, b8, a8) and
@@ -64,7 +65,8 @@ struct blend_consts {
     uint64_t spread = SPREAD_565, spread_mask = SPREAD_MASK, gather_mask = GATHER_MASK, gather = GATHER_565;
 };
 
-inline uint16_t blend_word565(uint32_t p, uint64_t w, uint32_t ia, const blend_consts &k = blend_consts()) {
+inline uint16_t blend_word565(uint32_t p, uint64_t w, uint32_t ia, const blend_consts &k = blend_consts())
+{
     const uint64_t d = (uint64_t(p) * k.spread) & k.spread_mask;
     const uint64_t sum = d * ia + w;  // 255 - a stays below the red lane
     return static_cast<uint16_t>(((sum & k.gather_mask) * k.gather) >> 48);

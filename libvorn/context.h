@@ -66,11 +66,11 @@ struct edge {
 
 // Per-scanline tables of the rasterizer for the frame buffer's size.
 struct raster_tables {
-    frame_buffer *fb;     // frame buffer being drawn into (&state.fb)
-    int xres, yres;       // its width and height when the tables were built
-    edge *left_edge;      // yres records, indexed by scanline
-    edge *right_edge;     // yres records
-    int *scanline_offset; // yres entries: row y starts at element y * xres
+    frame_buffer *fb;      // frame buffer being drawn into (&state.fb)
+    int xres, yres;        // its width and height when the tables were built
+    edge *left_edge;       // yres records, indexed by scanline
+    edge *right_edge;      // yres records
+    int *scanline_offset;  // yres entries: row y starts at element y * xres
 };
 
 // Packed results of blending one flat translucent colour over each value of
@@ -91,45 +91,45 @@ struct attrib_block {
 };
 
 struct gl_context {
-    uint32_t s;                                     // state word, one bit per capability
-    int matrix_mode;                                // 0 modelview, 1 projection, 2 texture
-    fixed mstack[3][MATRIX_STACK_DEPTH][16];        // the three matrix stacks, row-major
-    int stack_top[3];                               // matrices on each stack (>= 1)
-    fixed mvp_mat[16];                              // projection top x modelview top
-    int mvp_valid;                                  // nonzero while mvp_mat is current
-    tex2d *tex[MAX_TEXTURES];                       // texture objects by name; [0] unused
-    unsigned btex;                                  // bound texture name, 0 for none
-    tex_gen tgen[4];                                // S, T, R, Q
-    int front_face;                                 // GL_CCW or anything else
-    unsigned prim;                                  // primitive of the current/last glBegin
+    uint32_t s;                               // state word, one bit per capability
+    int matrix_mode;                          // 0 modelview, 1 projection, 2 texture
+    fixed mstack[3][MATRIX_STACK_DEPTH][16];  // the three matrix stacks, row-major
+    int stack_top[3];                         // matrices on each stack (>= 1)
+    fixed mvp_mat[16];                        // projection top x modelview top
+    int mvp_valid;                            // nonzero while mvp_mat is current
+    tex2d *tex[MAX_TEXTURES];                 // texture objects by name; [0] unused
+    unsigned btex;                            // bound texture name, 0 for none
+    tex_gen tgen[4];                          // S, T, R, Q
+    int front_face;                           // GL_CCW or anything else
+    unsigned prim;                            // primitive of the current/last glBegin
     frame_buffer fb;
-    fixed clear_r, clear_g, clear_b, clear_a;       // each 0..1.0
-    fixed clear_depth;                              // 0..1.0
-    fixed point_sz;                                 // point diameter in pixels
-    vec3 lpos[4];                                   // light positions/directions, eye space
-    vec3 ambient, diffuse, specular;                // material colours
+    fixed clear_r, clear_g, clear_b, clear_a;  // each 0..1.0
+    fixed clear_depth;                         // 0..1.0
+    fixed point_sz;                            // point diameter in pixels
+    vec3 lpos[4];                              // light positions/directions, eye space
+    vec3 ambient, diffuse, specular;           // material colours
     fixed shininess;
-    vec3 ambient_light;                             // light-model ambient
+    vec3 ambient_light;  // light-model ambient
     unsigned src_blend, dst_blend;
-    unsigned gl_error;                              // pending error code
-    int in_beg_end;                                 // nonzero between glBegin and glEnd
-    fixed r, g, b, a;                               // current colour, unclamped
-    fixed nx, ny, nz;                               // current normal, eye space
-    fixed tu, tv, tw;                               // current texture coordinates
-    vertex v[MAX_PRIM_VERTICES];                    // vertices of the primitive being built
-    int cur_vert;                                   // vertices held in v
-    int prim_elem;                                  // vertices per primitive, -1 until glEnd
+    unsigned gl_error;            // pending error code
+    int in_beg_end;               // nonzero between glBegin and glEnd
+    fixed r, g, b, a;             // current colour, unclamped
+    fixed nx, ny, nz;             // current normal, eye space
+    fixed tu, tv, tw;             // current texture coordinates
+    vertex v[MAX_PRIM_VERTICES];  // vertices of the primitive being built
+    int cur_vert;                 // vertices held in v
+    int prim_elem;                // vertices per primitive, -1 until glEnd
 
     // Everything below is the context's too, so that a new context starts
     // from nothing of an old one.
-    raster_tables ras;                              // rasterizer tables (gl_rasterizer_setup)
-    attrib_block *atlist;                           // top of the attribute stack, null when empty
-    int raster_x, raster_y;                         // raster position of blits and fills
-    flat_alpha_tables fa_tables;                    // rasterizer scratch
-    vec3 sphere_r;                                  // reflection vector of the last S generation
-    fixed sphere_m;                                 // and its scale; T generation reuses both
-    fgl_fragments *capture;                         // open fragment capture, null for none (fragments.cpp)
-    int capture_x0;                                 // its first window column
+    raster_tables ras;            // rasterizer tables (gl_rasterizer_setup)
+    attrib_block *atlist;         // top of the attribute stack, null when empty
+    int raster_x, raster_y;       // raster position of blits and fills
+    flat_alpha_tables fa_tables;  // rasterizer scratch
+    vec3 sphere_r;                // reflection vector of the last S generation
+    fixed sphere_m;               // and its scale; T generation reuses both
+    fgl_fragments *capture;       // open fragment capture, null for none (fragments.cpp)
+    int capture_x0;               // its first window column
 };
 
 // The one rendering context. It lives in a namespace so that its plain name
@@ -144,7 +144,8 @@ using vorn::state;
 // ---------------------------------------------------------------------------
 
 // Records code unless an error is already pending (the first error is kept).
-inline void gl_record_error(GLenum code) {
+inline void gl_record_error(GLenum code)
+{
     if (state.gl_error == GL_NO_ERROR) state.gl_error = code;
 }
 
@@ -154,7 +155,8 @@ inline void gl_force_error(GLenum code) { state.gl_error = code; }
 
 // True (after recording GL_INVALID_OPERATION) when called between glBegin and
 // glEnd: the caller must then return without doing anything else.
-inline bool gl_reject_in_begin_end() {
+inline bool gl_reject_in_begin_end()
+{
     if (state.in_beg_end) {
         gl_record_error(GL_INVALID_OPERATION);
         return true;
@@ -166,7 +168,8 @@ inline bool gl_state_bit(unsigned bit) { return ((state.s >> bit) & 1u) != 0; }
 
 // Current matrix of a stack (0 modelview, 1 projection, 2 texture). Before
 // fglCreateContext (all stacks empty) this is the stack's first entry.
-inline fixed *gl_stack_top(int mode) {
+inline fixed *gl_stack_top(int mode)
+{
     int top = state.stack_top[mode];
     return state.mstack[mode][top > 0 ? top - 1 : 0];
 }

@@ -41,12 +41,11 @@ constexpr int BAND_SHIFT = 5;
 constexpr int BAND = 1 << BAND_SHIFT;  // columns of a band; spans are cut at band borders
 
 // Band of column x (x >> BAND_SHIFT, rounding toward minus infinity).
-inline int32_t band_of(int32_t x) {
-    return static_cast<int32_t>(static_cast<int64_t>(x) >> BAND_SHIFT);
-}
+inline int32_t band_of(int32_t x) { return static_cast<int32_t>(static_cast<int64_t>(x) >> BAND_SHIFT); }
 
 // Grows *buf (of *cap elements of size sz) to hold at least need elements.
-bool grow(void **buf, size_t *cap, size_t need, size_t sz) {
+bool grow(void **buf, size_t *cap, size_t need, size_t sz)
+{
     if (need <= *cap) return true;
     size_t c = *cap ? *cap : 256;
     while (c < need) {
@@ -87,7 +86,8 @@ struct fgl_fragments {
 
 namespace {
 
-void free_raw(fgl_fragments *l) {
+void free_raw(fgl_fragments *l)
+{
     std::free(l->raw);
     std::free(l->raw_words);
     l->raw = nullptr;
@@ -95,7 +95,8 @@ void free_raw(fgl_fragments *l) {
     l->raw_count = l->raw_cap = l->raw_word_count = l->raw_word_cap = 0;
 }
 
-void free_finished(fgl_fragments *l) {
+void free_finished(fgl_fragments *l)
+{
     std::free(l->cell_span);
     std::free(l->cell_word);
     std::free(l->spans);
@@ -109,7 +110,8 @@ void free_finished(fgl_fragments *l) {
 }
 
 // Sorts the recorded spans by band and row into the finished list.
-bool finish(fgl_fragments *l) {
+bool finish(fgl_fragments *l)
+{
     const int rows = l->cap_yres;
     const size_t ns = l->raw_count, nw = l->raw_word_count;
     if (ns > UINT32_MAX || nw > UINT32_MAX) return false;
@@ -189,8 +191,8 @@ bool finish(fgl_fragments *l) {
 // Blends the spans s .. end - 1 (words from w) onto the row `line`, moved by
 // dx columns; with clip, only their part in columns 0 .. xres - 1.
 template <bool CLIP>
-void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const uint64_t *w, int64_t dx,
-                 int xres) {
+void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const uint64_t *w, int64_t dx, int xres)
+{
     for (; s < end; w += s->n, s++) {
         const int64_t x = static_cast<int64_t>(s->x) + dx;
         int64_t lo = x, hi = x + s->n;
@@ -222,10 +224,10 @@ void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const
 }
 
 // The colour buffer and its size, or null when there is none to draw into.
-uint16_t *colour_buffer(int *xres, int *yres) {
+uint16_t *colour_buffer(int *xres, int *yres)
+{
     const raster_tables &t = state.ras;
-    if (!t.fb || !t.fb->color_buffer || t.xres <= 0 || t.yres <= 0 || t.fb->x != t.xres ||
-        t.fb->y != t.yres)
+    if (!t.fb || !t.fb->color_buffer || t.xres <= 0 || t.yres <= 0 || t.fb->x != t.xres || t.fb->y != t.yres)
         return nullptr;
     *xres = t.xres;
     *yres = t.yres;
@@ -238,11 +240,13 @@ uint16_t *colour_buffer(int *xres, int *yres) {
 // The rasterizer's side
 // ---------------------------------------------------------------------------
 
-void capture_fail() {
+void capture_fail()
+{
     if (state.capture) state.capture->failed = true;
 }
 
-vertex *capture_polygon(vertex *points, int count, vertex *moved) {
+vertex *capture_polygon(vertex *points, int count, vertex *moved)
+{
     fgl_fragments *l = state.capture;
     if (l->failed) return nullptr;
     if (state.ras.xres != l->cap_xres || state.ras.yres != l->cap_yres) {
@@ -263,14 +267,15 @@ vertex *capture_polygon(vertex *points, int count, vertex *moved) {
     return moved;
 }
 
-uint64_t *capture_span(const uint16_t *col, int n, bool replace) {
+uint64_t *capture_span(const uint16_t *col, int n, bool replace)
+{
     fgl_fragments *l = state.capture;
     if (!l || l->failed || n <= 0) return nullptr;
     const size_t off = static_cast<size_t>(col - state.ras.fb->color_buffer);
     const int xres = state.ras.xres;
     const int32_t row = static_cast<int32_t>(off / static_cast<size_t>(xres));
-    const int64_t x0 = static_cast<int64_t>(off - static_cast<size_t>(row) * static_cast<size_t>(xres)) +
-                       state.capture_x0;
+    const int64_t x0 =
+        static_cast<int64_t>(off - static_cast<size_t>(row) * static_cast<size_t>(xres)) + state.capture_x0;
     const int64_t x1 = x0 + n;
     if (x0 < INT32_MIN || x1 > INT32_MAX) {
         l->failed = true;
@@ -305,11 +310,10 @@ uint64_t *capture_span(const uint16_t *col, int n, bool replace) {
 // Public calls
 // ---------------------------------------------------------------------------
 
-fgl_fragments *fglCreateFragments() {
-    return static_cast<fgl_fragments *>(std::calloc(1, sizeof(fgl_fragments)));
-}
+fgl_fragments *fglCreateFragments() { return static_cast<fgl_fragments *>(std::calloc(1, sizeof(fgl_fragments))); }
 
-void fglDestroyFragments(fgl_fragments *list) {
+void fglDestroyFragments(fgl_fragments *list)
+{
     if (!list) return;
     if (state.capture == list) state.capture = nullptr;
     free_raw(list);
@@ -317,7 +321,8 @@ void fglDestroyFragments(fgl_fragments *list) {
     std::free(list);
 }
 
-void fglBeginCapture(fgl_fragments *list, GLint x0) {
+void fglBeginCapture(fgl_fragments *list, GLint x0)
+{
     if (gl_reject_in_begin_end()) return;
     if (state.capture) {
         state.capture->failed = true;
@@ -334,7 +339,8 @@ void fglBeginCapture(fgl_fragments *list, GLint x0) {
     state.capture_x0 = x0;
 }
 
-GLboolean fglEndCapture() {
+GLboolean fglEndCapture()
+{
     fgl_fragments *l = state.capture;
     if (!l || gl_reject_in_begin_end()) return GL_FALSE;
     state.capture = nullptr;
@@ -345,7 +351,8 @@ GLboolean fglEndCapture() {
     return ok ? GL_TRUE : GL_FALSE;
 }
 
-void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy) {
+void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy)
+{
     int xres = 0, yres = 0;
     uint16_t *const colour = colour_buffer(&xres, &yres);
     if (!list || !colour || !list->cell_span) return;
@@ -375,10 +382,10 @@ void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy) {
 
 size_t fglFragmentCount(const fgl_fragments *list) { return list ? list->word_count : 0; }
 
-size_t fglFragmentBytes(const fgl_fragments *list) {
+size_t fglFragmentBytes(const fgl_fragments *list)
+{
     if (!list) return 0;
-    size_t b = sizeof(fgl_fragments) + list->span_count * sizeof(frag_span) +
-               list->word_count * sizeof(uint64_t);
+    size_t b = sizeof(fgl_fragments) + list->span_count * sizeof(frag_span) + list->word_count * sizeof(uint64_t);
     if (list->cell_span)
         b += 2 * (static_cast<size_t>(list->bands) * static_cast<size_t>(list->rows) + 1) * sizeof(uint32_t);
     return b + list->raw_cap * sizeof(raw_span) + list->raw_word_cap * sizeof(uint64_t);

@@ -18,7 +18,8 @@ const char extensions_text[] = "GL_VORN_fixed_point";
 // of a fixed value.
 constexpr int max_fb_side = 32767;
 
-void release_frame_buffer() {
+void release_frame_buffer()
+{
     std::free(state.fb.color_buffer);
     std::free(state.fb.depth_buffer);
     state.fb.color_buffer = nullptr;
@@ -28,8 +29,8 @@ void release_frame_buffer() {
 // Fills n elements with v: a short run element by element, then memcpy of the
 // filled part onto the rest, doubling each time (memcpy is the fastest store
 // loop the C library has, on the handheld as on the desktop).
-template <class T>
-void fill_buffer(T *buf, size_t n, T v) {
+template <class T> void fill_buffer(T *buf, size_t n, T v)
+{
     size_t filled = n < 64 ? n : 64;
     for (size_t i = 0; i < filled; i++) buf[i] = v;
     while (filled < n) {
@@ -44,12 +45,13 @@ fixed clamp01(fixed v) { return v < 0 ? 0 : (v > fixed_one ? fixed_one : v); }
 // 8-bit channel of a clear colour component (1.0 gives 255, 0.5 gives 127).
 int clear_channel(fixed c) { return fixed_mul(c, fixed_255) >> 16; }
 
-const fixed *matrix_for_query(GLenum name) {
+const fixed *matrix_for_query(GLenum name)
+{
     switch (name) {
-        case GL_MODELVIEW_MATRIX: return gl_stack_top(0);
-        case GL_PROJECTION_MATRIX: return gl_stack_top(1);
-        case GL_TEXTURE_MATRIX: return gl_stack_top(2);
-        default: return nullptr;
+    case GL_MODELVIEW_MATRIX: return gl_stack_top(0);
+    case GL_PROJECTION_MATRIX: return gl_stack_top(1);
+    case GL_TEXTURE_MATRIX: return gl_stack_top(2);
+    default: return nullptr;
     }
 }
 
@@ -59,7 +61,8 @@ const fixed *matrix_for_query(GLenum name) {
 // Context and frame buffer
 // ---------------------------------------------------------------------------
 
-void fglCreateContext() {
+void fglCreateContext()
+{
     // Nothing of an earlier context survives: its tables, saved attributes
     // and texture objects are released, then the record starts from zero.
     gl_rasterizer_release();
@@ -97,7 +100,8 @@ void fglCreateContext() {
     gl_rasterizer_setup(&state.fb);
 }
 
-void fglDestroyContext() {
+void fglDestroyContext()
+{
     release_frame_buffer();
     release_attrib_stack();
     gl_rasterizer_setup(&state.fb);
@@ -105,7 +109,8 @@ void fglDestroyContext() {
 
 uint16_t *fglGetFrameBuffer() { return state.fb.color_buffer; }
 
-void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
     (void)x;
     (void)y;
     if (gl_reject_in_begin_end()) return;
@@ -134,12 +139,13 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     gl_rasterizer_setup(&state.fb);
 }
 
-void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
-    glClearColorx(fixed_from_float(r), fixed_from_float(g), fixed_from_float(b),
-                  fixed_from_float(a));
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
+{
+    glClearColorx(fixed_from_float(r), fixed_from_float(g), fixed_from_float(b), fixed_from_float(a));
 }
 
-void glClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
+void glClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a)
+{
     if (gl_reject_in_begin_end()) return;
     state.clear_r = clamp01(r);
     state.clear_g = clamp01(g);
@@ -149,12 +155,14 @@ void glClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
 
 void glClearDepth(GLclampd d) { glClearDepthx(fixed_from_double(d)); }
 
-void glClearDepthx(GLfixed d) {
+void glClearDepthx(GLfixed d)
+{
     if (gl_reject_in_begin_end()) return;
     state.clear_depth = clamp01(d);
 }
 
-void glClear(GLbitfield what) {
+void glClear(GLbitfield what)
+{
     constexpr GLbitfield known =
         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT;
     if (what & ~known) {
@@ -183,17 +191,20 @@ void glClear(GLbitfield what) {
 // State
 // ---------------------------------------------------------------------------
 
-void glEnable(GLenum what) {
+void glEnable(GLenum what)
+{
     if (gl_reject_in_begin_end()) return;
     if (what < 32) state.s |= 1u << what;
 }
 
-void glDisable(GLenum what) {
+void glDisable(GLenum what)
+{
     if (gl_reject_in_begin_end()) return;
     if (what < 32) state.s &= ~(1u << what);
 }
 
-GLboolean glIsEnabled(GLenum what) {
+GLboolean glIsEnabled(GLenum what)
+{
     if (what > GL_PHONG) {
         gl_record_error(GL_INVALID_ENUM);
         return GL_FALSE;
@@ -202,19 +213,20 @@ GLboolean glIsEnabled(GLenum what) {
     return gl_state_bit(what) ? GL_TRUE : GL_FALSE;
 }
 
-void glShadeModel(GLenum mode) {
+void glShadeModel(GLenum mode)
+{
     if (gl_reject_in_begin_end()) return;
     switch (mode) {
-        case GL_SMOOTH: state.s |= 1u << GL_SMOOTH; break;
-        case GL_FLAT: state.s &= ~(1u << GL_SMOOTH); break;
-        case GL_PHONG: state.s |= 1u << GL_PHONG; break;
-        default: gl_record_error(GL_INVALID_ENUM); break;
+    case GL_SMOOTH: state.s |= 1u << GL_SMOOTH; break;
+    case GL_FLAT: state.s &= ~(1u << GL_SMOOTH); break;
+    case GL_PHONG: state.s |= 1u << GL_PHONG; break;
+    default: gl_record_error(GL_INVALID_ENUM); break;
     }
 }
 
-void glBlendFunc(GLenum src, GLenum dst) {
-    if (src < GL_ZERO || src > GL_ONE_MINUS_DST_ALPHA || dst < GL_ZERO ||
-        dst > GL_ONE_MINUS_DST_ALPHA) {
+void glBlendFunc(GLenum src, GLenum dst)
+{
+    if (src < GL_ZERO || src > GL_ONE_MINUS_DST_ALPHA || dst < GL_ZERO || dst > GL_ONE_MINUS_DST_ALPHA) {
         gl_record_error(GL_INVALID_ENUM);
         return;
     }
@@ -223,7 +235,8 @@ void glBlendFunc(GLenum src, GLenum dst) {
     state.dst_blend = dst;
 }
 
-void glDepthMask(GLboolean boolval) {
+void glDepthMask(GLboolean boolval)
+{
     if (gl_reject_in_begin_end()) return;
     if (boolval & 0xFF) {
         state.s |= 1u << STATE_BIT_DEPTH_WRITE;
@@ -246,7 +259,8 @@ void glFinish() {}
 // Errors and queries
 // ---------------------------------------------------------------------------
 
-GLenum glGetError() {
+GLenum glGetError()
+{
     if (state.in_beg_end) {
         gl_force_error(GL_INVALID_OPERATION);
         return GL_NO_ERROR;
@@ -256,23 +270,26 @@ GLenum glGetError() {
     return e;
 }
 
-const GLubyte *glGetString(GLenum name) {
+const GLubyte *glGetString(GLenum name)
+{
     const char *s = nullptr;
     switch (name) {
-        case GL_VENDOR: s = vendor_text; break;
-        case GL_RENDERER: s = renderer_text; break;
-        case GL_EXTENSIONS: s = extensions_text; break;
-        default: break;
+    case GL_VENDOR: s = vendor_text; break;
+    case GL_RENDERER: s = renderer_text; break;
+    case GL_EXTENSIONS: s = extensions_text; break;
+    default: break;
     }
     return reinterpret_cast<const GLubyte *>(s);
 }
 
-void glGetBooleanv(GLenum name, GLboolean *res) {
+void glGetBooleanv(GLenum name, GLboolean *res)
+{
     (void)name;
     (void)res;
 }
 
-void glGetIntegerv(GLenum name, GLint *res) {
+void glGetIntegerv(GLenum name, GLint *res)
+{
     if (!res || name != GL_VIEWPORT) return;
     res[0] = 0;
     res[1] = 0;
@@ -280,7 +297,8 @@ void glGetIntegerv(GLenum name, GLint *res) {
     res[3] = state.fb.y;
 }
 
-void glGetFixedv(GLenum name, GLfixed *res) {
+void glGetFixedv(GLenum name, GLfixed *res)
+{
     if (!res) return;
     if (name == GL_VIEWPORT) {
         res[0] = 0;
@@ -292,7 +310,8 @@ void glGetFixedv(GLenum name, GLfixed *res) {
     if (const fixed *m = matrix_for_query(name)) std::memcpy(res, m, 16 * sizeof(fixed));
 }
 
-void glGetFloatv(GLenum name, GLfloat *res) {
+void glGetFloatv(GLenum name, GLfloat *res)
+{
     if (!res) return;
     if (name == GL_VIEWPORT) {
         res[0] = 0.0f;
@@ -306,7 +325,8 @@ void glGetFloatv(GLenum name, GLfloat *res) {
     }
 }
 
-void glGetDoublev(GLenum name, GLdouble *res) {
+void glGetDoublev(GLenum name, GLdouble *res)
+{
     if (!res) return;
     if (name == GL_VIEWPORT) {
         res[0] = 0.0;

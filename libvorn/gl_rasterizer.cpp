@@ -29,16 +29,12 @@ namespace {
 // Wrapping 32-bit arithmetic and the small conversions of the rasterizer
 // ---------------------------------------------------------------------------
 
-inline fixed wadd(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline fixed wsub(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+inline fixed wadd(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline fixed wsub(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 // a + k * step, equal to adding step k times.
-inline fixed wstep(fixed a, int64_t k, fixed step) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) +
-                              static_cast<uint32_t>(k) * static_cast<uint32_t>(step));
+inline fixed wstep(fixed a, int64_t k, fixed step)
+{
+    return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step));
 }
 
 // Row of a vertex: (y + 0.5) >> 16, formed in 64 bits so that rows stay ordered
@@ -47,7 +43,8 @@ inline int64_t row_of(fixed y) { return (static_cast<int64_t>(y) + 0x8000) >> 16
 
 // fixed_div without the 64-bit division when the dividend allows a 32-bit one
 // (same quotient, truncated toward zero).
-inline fixed div_fast(fixed a, fixed b) {
+inline fixed div_fast(fixed a, fixed b)
+{
     if (a == 0) return 0;
     if (a > -32768 && a < 32768 && b != 0) return (a * 65536) / b;
     return fixed_div(a, b);
@@ -59,7 +56,8 @@ inline fixed div_fast(fixed a, fixed b) {
 // (r1 << 8) / b, since floor((q1 * b + r1) * 2^8 / b) = q1 * 2^8 +
 // floor(r1 * 2^8 / b); no intermediate leaves 32 bits (r1 < b < 2^24). The
 // quotient is kept modulo 2^32 like fixed_div's, its sign applied after.
-inline fixed div_narrow(fixed a, fixed b) {
+inline fixed div_narrow(fixed a, fixed b)
+{
     if (a == 0) return 0;
     if (a > -32768 && a < 32768 && b != 0) return (a * 65536) / b;
     const uint32_t mag = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
@@ -71,13 +69,15 @@ inline fixed div_narrow(fixed a, fixed b) {
 }
 
 // Colour channel (fixed) -> 8 bits: 0 below 0, 255 above 1.0.
-inline int chan8(fixed c) {
+inline int chan8(fixed c)
+{
     if (c < 0) return 0;
     if (c > 0x10000) return 255;
     return ((c >> 8) * 255) >> 8;
 }
 
-inline uint16_t pack565(int r, int g, int b) {
+inline uint16_t pack565(int r, int g, int b)
+{
     return static_cast<uint16_t>(((r << 8) & 0xF800) | ((g << 3) & 0x07E0) | (b >> 3));
 }
 
@@ -122,11 +122,11 @@ struct span_values {
     fixed r, dr, g, dg, b, db, a, da;
 };
 
-inline uint32_t sample(const poly_consts &pc, fixed u, fixed v) {
+inline uint32_t sample(const poly_consts &pc, fixed u, fixed v)
+{
     int tx = static_cast<int32_t>(pc.twm * static_cast<uint32_t>(u >> 8)) >> 16;
     int ty = static_cast<int32_t>(pc.thm * static_cast<uint32_t>(v >> 8)) >> 16;
-    size_t idx = static_cast<size_t>(tx & pc.txmask) +
-                 (static_cast<size_t>(ty & pc.tymask) << pc.txpow);
+    size_t idx = static_cast<size_t>(tx & pc.txmask) + (static_cast<size_t>(ty & pc.tymask) << pc.txpow);
     return pc.tpix[idx];
 }
 
@@ -135,14 +135,16 @@ inline uint32_t sample(const poly_consts &pc, fixed u, fixed v) {
 // shift in wrapping arithmetic). fixed_mul(2^p << 16, u) >> 16 keeps bits
 // 16 - p .. 15 of u, i.e. bits 16 .. 15 + p of U, of which the lowest p - 8
 // (when p > 8) are zero because fixed_mul drops the low 8 bits of u.
-inline uint32_t sample_shift(const poly_consts &pc, fixed u, fixed v) {
+inline uint32_t sample_shift(const poly_consts &pc, fixed u, fixed v)
+{
     const uint32_t tx = (static_cast<uint32_t>(u) >> 16) & static_cast<uint32_t>(pc.tmx);
     const uint32_t ty = (static_cast<uint32_t>(v) >> 16) & static_cast<uint32_t>(pc.tmy);
     return pc.tpix[tx + (ty << pc.txpow)];
 }
 
 // Mask of sample_shift for a side of 2^p texels.
-int shift_mask(int p) {
+int shift_mask(int p)
+{
     int mask = (1 << p) - 1;
     if (p > 8) mask &= ~((1 << (p - 8)) - 1);
     return mask;
@@ -151,13 +153,15 @@ int shift_mask(int p) {
 inline fixed shl(fixed v, int p) { return static_cast<fixed>(static_cast<uint32_t>(v) << p); }
 
 // log2 of a power of two from 1 to 2^14, else -1.
-int small_pow2(int n) {
+int small_pow2(int n)
+{
     if (n <= 0 || n > (1 << 14) || (n & (n - 1)) != 0) return -1;
     return __builtin_ctz(static_cast<unsigned>(n));
 }
 
 // 8-bit weight of one blend factor for one channel.
-inline int blend_weight(unsigned f, int src, int dst, int src_a) {
+inline int blend_weight(unsigned f, int src, int dst, int src_a)
+{
     switch (f) {
     case GL_ONE: return 255;
     case GL_SRC_COLOR: return src;
@@ -175,7 +179,8 @@ inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // Source colour and alpha (8-bit) of one fragment; alpha only when blending.
 template <bool GOUR, int TEX, int BLEND>
-inline void source(const poly_consts &pc, const span_values &sv, int &r8, int &g8, int &b8, int &a8) {
+inline void source(const poly_consts &pc, const span_values &sv, int &r8, int &g8, int &b8, int &a8)
+{
     a8 = 0;
     if (GOUR) {
         r8 = chan8(sv.r);
@@ -199,29 +204,27 @@ inline void source(const poly_consts &pc, const span_values &sv, int &r8, int &g
 
 // Colour of one fragment with the destination pixel dst (read only when blending).
 template <bool GOUR, int TEX, int BLEND>
-inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16_t *dst) {
+inline uint16_t shade(const poly_consts &pc, const span_values &sv, const uint16_t *dst)
+{
     int r8, g8, b8, a8;
     source<GOUR, TEX, BLEND>(pc, sv, r8, g8, b8, a8);
     if (BLEND == BLEND_NONE) return pack565(r8, g8, b8);
     uint32_t p = *dst;
     if (BLEND == BLEND_ALPHA) {
-        return blend_alpha565(p, static_cast<uint32_t>(r8), static_cast<uint32_t>(g8),
-                              static_cast<uint32_t>(b8), static_cast<uint32_t>(a8));
+        return blend_alpha565(p, static_cast<uint32_t>(r8), static_cast<uint32_t>(g8), static_cast<uint32_t>(b8),
+                              static_cast<uint32_t>(a8));
     }
     int dr = static_cast<int>((p >> 11) << 3);
     int dg = static_cast<int>((p & 0x07E0) >> 3);
     int db = static_cast<int>((p & 0x1F) << 3);
-    int orr = clamp255((r8 * blend_weight(pc.sfac, r8, dr, a8) +
-                        dr * blend_weight(pc.dfac, r8, dr, a8)) >> 8);
-    int og = clamp255((g8 * blend_weight(pc.sfac, g8, dg, a8) +
-                       dg * blend_weight(pc.dfac, g8, dg, a8)) >> 8);
-    int ob = clamp255((b8 * blend_weight(pc.sfac, b8, db, a8) +
-                       db * blend_weight(pc.dfac, b8, db, a8)) >> 8);
+    int orr = clamp255((r8 * blend_weight(pc.sfac, r8, dr, a8) + dr * blend_weight(pc.dfac, r8, dr, a8)) >> 8);
+    int og = clamp255((g8 * blend_weight(pc.sfac, g8, dg, a8) + dg * blend_weight(pc.dfac, g8, dg, a8)) >> 8);
+    int ob = clamp255((b8 * blend_weight(pc.sfac, b8, db, a8) + db * blend_weight(pc.dfac, b8, db, a8)) >> 8);
     return pack565(orr, og, ob);
 }
 
-template <bool GOUR, int TEX>
-inline void step(span_values &sv) {
+template <bool GOUR, int TEX> inline void step(span_values &sv)
+{
     if (TEX) {
         sv.u = wadd(sv.u, sv.du);
         sv.v = wadd(sv.v, sv.dv);
@@ -238,7 +241,8 @@ inline void step(span_values &sv) {
 // for every pixel, so each output channel depends only on the same channel of
 // the destination. Short spans compute it; long ones look it up in tables of
 // the packed result per destination channel value, built once per polygon.
-void build_flat_alpha(const poly_consts &pc) {
+void build_flat_alpha(const poly_consts &pc)
+{
     flat_alpha_tables &fa_tables = state.fa_tables;
     const int a = pc.ca, ia = 255 - a;
     for (int i = 0; i < 32; i++) {
@@ -255,7 +259,8 @@ void build_flat_alpha(const poly_consts &pc) {
 
 constexpr int FLAT_ALPHA_TABLE_SPAN = 48;  // shorter spans do not pay for the tables
 
-void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n) {
+void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n)
+{
     if (n >= FLAT_ALPHA_TABLE_SPAN) {
         const flat_alpha_tables &fa_tables = state.fa_tables;
         if (!fa_tables.built) build_flat_alpha(pc);
@@ -278,7 +283,8 @@ void span_flat_alpha(const poly_consts &pc, uint16_t *col, int n) {
 }
 
 // Constant depth for a whole span.
-void fill_depth(uint32_t *dep, int n, uint32_t value) {
+void fill_depth(uint32_t *dep, int n, uint32_t value)
+{
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         dep[i] = value;
@@ -291,7 +297,8 @@ void fill_depth(uint32_t *dep, int n, uint32_t value) {
 
 // Fills n pixels from col (and depth from dep) with the span starting at sv.
 template <bool GOUR, int TEX, int BLEND, int ZM>
-void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *dep, int n) {
+void span_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *dep, int n)
+{
     span_values sv = start;
     if (ZM == ZM_CONST) {
         if (!GOUR && !TEX) {
@@ -363,11 +370,10 @@ constexpr int TEX_ALPHA_SLOTS = 4;
 tex_alpha_tables tex_alpha_cache[TEX_ALPHA_SLOTS];
 int tex_alpha_next = 0;
 
-const tex_alpha_tables *tex_alpha_tables_for(const poly_consts &pc, bool narrow) {
+const tex_alpha_tables *tex_alpha_tables_for(const poly_consts &pc, bool narrow)
+{
     for (const tex_alpha_tables &t : tex_alpha_cache)
-        if (t.used && t.cr == pc.cr && t.cg == pc.cg && t.cb == pc.cb && t.ca == pc.ca &&
-            t.narrow == narrow)
-            return &t;
+        if (t.used && t.cr == pc.cr && t.cg == pc.cg && t.cb == pc.cb && t.ca == pc.ca && t.narrow == narrow) return &t;
     tex_alpha_tables &t = tex_alpha_cache[tex_alpha_next];
     tex_alpha_next = (tex_alpha_next + 1) % TEX_ALPHA_SLOTS;
     t.cr = pc.cr;
@@ -393,8 +399,8 @@ constexpr uint64_t LANE_FIELDS = 0xF800u | (uint64_t(0x3F) << 26) | (uint64_t(0x
 
 // A constant the compiler must keep as a value: multiplying by it stays one
 // multiply instead of a chain of shifts and adds.
-template <class T>
-inline T opaque(T v) {
+template <class T> inline T opaque(T v)
+{
 #if defined(__GNUC__)
     __asm__("" : "+r"(v));
 #endif
@@ -419,7 +425,8 @@ constexpr uint64_t LANE_SPREAD = 1u + (uint64_t(1) << 21) + (uint64_t(1) << 43);
 // and carries only run upwards, so bits 64..79 of the sum are exactly blue
 // (64..68), green (69..74) and red (75..79): the high word, cut to 16 bits.
 constexpr uint64_t LANE_GATHER = (uint64_t(1) << 13) + (uint64_t(1) << 35) + (uint64_t(1) << 56);
-inline uint16_t pack_565(uint64_t x, uint64_t gather) {
+inline uint16_t pack_565(uint64_t x, uint64_t gather)
+{
     const uint64_t y = x & (LANE_FIELDS << 8);
     return static_cast<uint16_t>((static_cast<unsigned __int128>(y) * gather) >> 64);
 }
@@ -429,7 +436,8 @@ inline uint16_t pack_565(uint64_t x, uint64_t gather) {
 // off the top) and y << 43 (54..58; the rest falls off): disjoint ranges, no
 // carries. Bits 43..58 are blue, green, red.
 constexpr uint64_t LANE_GATHER = 1u + (uint64_t(1) << 22) + (uint64_t(1) << 43);
-inline uint16_t pack_565(uint64_t x, uint64_t gather) {
+inline uint16_t pack_565(uint64_t x, uint64_t gather)
+{
     return static_cast<uint16_t>((((x >> 8) & LANE_FIELDS) * gather) >> 43);
 }
 #endif
@@ -450,8 +458,8 @@ constexpr int TEXEL_B = 0, TEXEL_G = 1, TEXEL_R = 2, TEXEL_A = 3;
 // Masked in place, column and row bits are disjoint, so their sum is the
 // texel index times 2^16, and >> 14 its byte offset.
 
-template <bool GOUR, int TEX, int BLEND>
-span_fn pick_z(int zm) {
+template <bool GOUR, int TEX, int BLEND> span_fn pick_z(int zm)
+{
     switch (zm) {
     case ZM_CONST: return span_loop<GOUR, TEX, BLEND, ZM_CONST>;
     case ZM_PIXEL: return span_loop<GOUR, TEX, BLEND, ZM_PIXEL>;
@@ -461,8 +469,8 @@ span_fn pick_z(int zm) {
     }
 }
 
-template <bool GOUR, int TEX>
-span_fn pick_blend(int blend, int zm) {
+template <bool GOUR, int TEX> span_fn pick_blend(int blend, int zm)
+{
     switch (blend) {
     case BLEND_NONE: return pick_z<GOUR, TEX, BLEND_NONE>(zm);
     case BLEND_ALPHA: return pick_z<GOUR, TEX, BLEND_ALPHA>(zm);
@@ -470,8 +478,8 @@ span_fn pick_blend(int blend, int zm) {
     }
 }
 
-template <bool GOUR>
-span_fn pick_tex(int tex, int blend, int zm) {
+template <bool GOUR> span_fn pick_tex(int tex, int blend, int zm)
+{
     switch (tex) {
     case TEX_OFF: return pick_blend<GOUR, TEX_OFF>(blend, zm);
     case TEX_SHIFT: return pick_blend<GOUR, TEX_SHIFT>(blend, zm);
@@ -479,7 +487,8 @@ span_fn pick_tex(int tex, int blend, int zm) {
     }
 }
 
-span_fn pick_span(bool gour, int tex, int blend, int zm) {
+span_fn pick_span(bool gour, int tex, int blend, int zm)
+{
     return gour ? pick_tex<true>(tex, blend, zm) : pick_tex<false>(tex, blend, zm);
 }
 
@@ -487,7 +496,8 @@ span_fn pick_span(bool gour, int tex, int blend, int zm) {
 // span instead of writing them, each with its source computed as shade()
 // computes it.
 template <bool GOUR, int TEX, int BLEND>
-void capture_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *, int n) {
+void capture_loop(const poly_consts &pc, const span_values &start, uint16_t *col, uint32_t *, int n)
+{
     uint64_t *w = capture_span(col, n, BLEND == BLEND_NONE);
     if (!w) return;
     span_values sv = start;
@@ -501,13 +511,13 @@ void capture_loop(const poly_consts &pc, const span_values &start, uint16_t *col
     }
 }
 
-template <bool GOUR, int TEX>
-span_fn pick_capture_blend(int blend) {
+template <bool GOUR, int TEX> span_fn pick_capture_blend(int blend)
+{
     return blend == BLEND_NONE ? capture_loop<GOUR, TEX, BLEND_NONE> : capture_loop<GOUR, TEX, BLEND_ALPHA>;
 }
 
-template <bool GOUR>
-span_fn pick_capture_tex(int tex, int blend) {
+template <bool GOUR> span_fn pick_capture_tex(int tex, int blend)
+{
     switch (tex) {
     case TEX_OFF: return pick_capture_blend<GOUR, TEX_OFF>(blend);
     case TEX_SHIFT: return pick_capture_blend<GOUR, TEX_SHIFT>(blend);
@@ -516,7 +526,8 @@ span_fn pick_capture_tex(int tex, int blend) {
 }
 
 // The capturing span function, or null for what a fragment cannot stand for.
-span_fn pick_capture(bool gour, int tex, int blend, int zm) {
+span_fn pick_capture(bool gour, int tex, int blend, int zm)
+{
     if (zm != ZM_CONST || blend == BLEND_ANY) return nullptr;
     return gour ? pick_capture_tex<true>(tex, blend) : pick_capture_tex<false>(tex, blend);
 }
@@ -531,16 +542,14 @@ struct edge_needs {
 };
 
 // Slope along an edge: div_narrow on machines without a 64-bit division.
-template <bool NARROW>
-inline fixed edge_div(fixed a, fixed b) {
-    return NARROW ? div_narrow(a, b) : div_fast(a, b);
-}
+template <bool NARROW> inline fixed edge_div(fixed a, fixed b) { return NARROW ? div_narrow(a, b) : div_fast(a, b); }
 
 // Walks one attribute along an edge into the table: rows j = first .. last - 1
 // of the edge (row index top + j) receive value + j * slope.
 template <bool NARROW>
-inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t first, int64_t last,
-                      fixed top_val, fixed bot_val, fixed dy) {
+inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t first, int64_t last, fixed top_val,
+                      fixed bot_val, fixed dy)
+{
     fixed slope = edge_div<NARROW>(wsub(bot_val, top_val), dy);
     fixed val = wstep(top_val, first, slope);
     for (int64_t j = first; j < last; j++) {
@@ -549,8 +558,8 @@ inline void walk_attr(edge *tab, fixed edge::*field, int64_t top_row, int64_t fi
     }
 }
 
-template <bool NARROW>
-void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
+template <bool NARROW> void walk_edge(const vertex &p, const vertex &q, const edge_needs &need)
+{
     bool down = p.y <= q.y;
     const vertex &top = down ? p : q;
     const vertex &bot = down ? q : p;
@@ -604,7 +613,8 @@ void walk_edge(const vertex &p, const vertex &q, const edge_needs &need) {
 }
 
 // Slope of an attribute across a span of k pixels (dx = k << 16 in 32 bits).
-inline fixed span_slope(fixed diff, int k, fixed dx) {
+inline fixed span_slope(fixed diff, int k, fixed dx)
+{
     if (dx <= 0 || diff == 0) return 0;
     if (k < 32768) return vorn_span::divide(diff, k);  // equals fixed_div(diff, k << 16)
     return fixed_div(diff, dx);
@@ -627,8 +637,8 @@ typedef void (*rows_fn)(const poly_consts &, const row_job &);
 // The rows of a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
 // ZM_CONST> would fill, with the row set-up of gl_draw_polygon for exactly
 // that case (constant depth, no colour interpolation).
-template <class W, bool NARROW>
-void rows_tex_alpha(const poly_consts &pc, const row_job &job) {
+template <class W, bool NARROW> void rows_tex_alpha(const poly_consts &pc, const row_job &job)
+{
     const tex_alpha_tables &tab = *pc.ta;
     const unsigned char *const tex = reinterpret_cast<const unsigned char *>(pc.tpix);
     const uint32_t mx = static_cast<uint32_t>(pc.tmx) << 16;
@@ -653,15 +663,13 @@ void rows_tex_alpha(const poly_consts &pc, const row_job &job) {
         const fixed fdv = span_slope(wsub(ee.v, se.v), k, dx);
         uint32_t u = static_cast<uint32_t>(shl(wstep(se.u, skip, fdu), tpx));
         const uint32_t du = static_cast<uint32_t>(shl(fdu, tpx));
-        W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(wstep(se.v, skip, fdv), tpy)))
-                             << txpow);
+        W w = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(wstep(se.v, skip, fdv), tpy))) << txpow);
         const W dw = static_cast<W>(static_cast<W>(static_cast<uint32_t>(shl(fdv, tpy))) << txpow);
         const int n = x1 - x0;
         const size_t off = static_cast<size_t>(job.scanline_offset[row]) + static_cast<size_t>(x0);
         uint16_t *const end = job.colour + off + n;
         for (ptrdiff_t i = -static_cast<ptrdiff_t>(n); i != 0; i++) {
-            const unsigned char *t =
-                tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
+            const unsigned char *t = tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
             u += du;
             w = static_cast<W>(w + dw);
             const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
@@ -683,7 +691,8 @@ void rows_tex_alpha(const poly_consts &pc, const row_job &job) {
 
 // The fast rows for a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
 // ZM_CONST> would fill, or null when the plain loops are asked for.
-rows_fn pick_fast_rows(poly_consts &pc) {
+rows_fn pick_fast_rows(poly_consts &pc)
+{
     const raster_path_kind path = vorn::raster_path;
     if (path == RASTER_REFERENCE) return nullptr;
     const bool narrow = path == RASTER_FAST_NARROW || sizeof(void *) < 8;
@@ -693,13 +702,15 @@ rows_fn pick_fast_rows(poly_consts &pc) {
     return short_w ? rows_tex_alpha<uint32_t, false> : rows_tex_alpha<uint64_t, false>;
 }
 
-bool frame_buffer_ready() {
+bool frame_buffer_ready()
+{
     const raster_tables &t = state.ras;
-    return t.fb && t.fb->color_buffer && t.fb->depth_buffer && t.left_edge && t.right_edge &&
-           t.scanline_offset && t.xres > 0 && t.yres > 0 && t.fb->x == t.xres && t.fb->y == t.yres;
+    return t.fb && t.fb->color_buffer && t.fb->depth_buffer && t.left_edge && t.right_edge && t.scanline_offset &&
+           t.xres > 0 && t.yres > 0 && t.fb->x == t.xres && t.fb->y == t.yres;
 }
 
-const tex2d *bound_texture() {
+const tex2d *bound_texture()
+{
     if (!gl_state_bit(GL_TEXTURE_2D)) return nullptr;
     unsigned name = state.btex;
     if (name == 0 || name >= static_cast<unsigned>(MAX_TEXTURES)) return nullptr;
@@ -712,7 +723,8 @@ const tex2d *bound_texture() {
 // Polygons
 // ---------------------------------------------------------------------------
 
-void gl_draw_polygon(vertex *points, int count) {
+void gl_draw_polygon(vertex *points, int count)
+{
     if (!points || count < 2 || !frame_buffer_ready()) return;
     vertex moved[MAX_PRIM_VERTICES];
     if (state.capture && !(points = capture_polygon(points, count, moved))) return;
@@ -804,8 +816,7 @@ void gl_draw_polygon(vertex *points, int count) {
     // Edge tables.
     // Machines without a 64-bit division divide the edge slopes in 32 bits.
     const raster_path_kind path = vorn::raster_path;
-    const bool narrow_div =
-        path == RASTER_FAST_NARROW || (path == RASTER_FAST && sizeof(void *) < 8);
+    const bool narrow_div = path == RASTER_FAST_NARROW || (path == RASTER_FAST && sizeof(void *) < 8);
     edge_needs need{zpix, gour, t != nullptr};
     const auto walk = narrow_div ? walk_edge<true> : walk_edge<false>;
     for (int i = 0; i + 1 < count; i++) walk(points[i], points[i + 1], need);
@@ -819,8 +830,8 @@ void gl_draw_polygon(vertex *points, int count) {
     uint32_t *const depth = ras.fb->depth_buffer;
 
     if (fast_rows) {
-        fast_rows(pc, row_job{stab, etab, row_begin, row_end, xres, cull, dwrite, depth_const,
-                              scanline_offset, colour, depth});
+        fast_rows(pc, row_job{stab, etab, row_begin, row_end, xres, cull, dwrite, depth_const, scanline_offset, colour,
+                              depth});
         return;
     }
 
@@ -882,7 +893,8 @@ void gl_draw_polygon(vertex *points, int count) {
 // Points, lines, rectangles
 // ---------------------------------------------------------------------------
 
-void gl_draw_point(vertex *pt) {
+void gl_draw_point(vertex *pt)
+{
     if (!pt || !frame_buffer_ready()) return;
     if (state.capture) {
         capture_fail();

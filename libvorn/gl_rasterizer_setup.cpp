@@ -4,7 +4,8 @@
 
 #include "context.h"
 
-void gl_rasterizer_release() {
+void gl_rasterizer_release()
+{
     raster_tables &t = state.ras;
     std::free(t.left_edge);
     std::free(t.right_edge);
@@ -16,7 +17,8 @@ void gl_rasterizer_release() {
     t.yres = 0;
 }
 
-int gl_rasterizer_setup(frame_buffer *fbuf) {
+int gl_rasterizer_setup(frame_buffer *fbuf)
+{
     raster_tables &t = state.ras;
     t.fb = fbuf;
     gl_rasterizer_release();

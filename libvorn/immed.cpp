@@ -9,15 +9,12 @@ namespace {
 // Vertices per primitive, indexed by mode - GL_POINTS; -1 collects until glEnd.
 const int prim_vertices[10] = {1, 2, -1, -1, 3, -1, -1, 4, -1, -1};
 
-inline fixed wadd(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline fixed wsub(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+inline fixed wadd(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline fixed wsub(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 // Upper-left 3 x 3 of m times (x, y, z): no translation.
-vec3 rotate3(const fixed *m, fixed x, fixed y, fixed z) {
+vec3 rotate3(const fixed *m, fixed x, fixed y, fixed z)
+{
     vec3 r;
     r.x = wadd(wadd(fixed_mul(m[0], x), fixed_mul(m[1], y)), fixed_mul(m[2], z));
     r.y = wadd(wadd(fixed_mul(m[4], x), fixed_mul(m[5], y)), fixed_mul(m[6], z));
@@ -29,21 +26,24 @@ vec3 rotate3(const fixed *m, fixed x, fixed y, fixed z) {
 // Row r of a matrix times (x, y, z, 1), as vec3_transform computes it: the
 // product with z is left out when z is 0 (fixed_mul of 0 is 0, and the
 // wrapping sum does not depend on the order of its terms).
-inline fixed row_xyz1(const fixed *r, fixed x, fixed y, fixed z) {
+inline fixed row_xyz1(const fixed *r, fixed x, fixed y, fixed z)
+{
     fixed sum = wadd(fixed_mul(r[0], x), fixed_mul(r[1], y));
     if (z != 0) sum = wadd(sum, fixed_mul(r[2], z));
     return wadd(sum, r[3]);
 }
 
 // Hands the pair (a, b) to the line entry.
-void line_pair(const vertex &a, const vertex &b) {
+void line_pair(const vertex &a, const vertex &b)
+{
     vertex pair[2] = {a, b};
     gl_draw_line(pair);
 }
 
 }  // namespace
 
-void glBegin(GLenum primitive) {
+void glBegin(GLenum primitive)
+{
     if (primitive < GL_POINTS || primitive > GL_POLYGON) {
         gl_force_error(GL_INVALID_ENUM);
         return;
@@ -59,7 +59,8 @@ void glBegin(GLenum primitive) {
     state.in_beg_end = 1;
 }
 
-void glEnd() {
+void glEnd()
+{
     if (!state.in_beg_end) {
         gl_force_error(GL_INVALID_OPERATION);
         return;
@@ -82,7 +83,8 @@ void glEnd() {
     state.in_beg_end = 0;
 }
 
-void glVertex3x(GLfixed x, GLfixed y, GLfixed z) {
+void glVertex3x(GLfixed x, GLfixed y, GLfixed z)
+{
     // At most MAX_PRIM_VERTICES are held; further vertices of one primitive are dropped.
     if (state.cur_vert < 0 || state.cur_vert >= MAX_PRIM_VERTICES) return;
     vertex &V = state.v[state.cur_vert];
@@ -146,14 +148,16 @@ void glVertex3x(GLfixed x, GLfixed y, GLfixed z) {
     }
 }
 
-void glColor4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
+void glColor4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a)
+{
     state.r = r;
     state.g = g;
     state.b = b;
     state.a = a;
 }
 
-void glNormal3x(GLfixed x, GLfixed y, GLfixed z) {
+void glNormal3x(GLfixed x, GLfixed y, GLfixed z)
+{
     vec3 n = rotate3(gl_stack_top(0), x, y, z);
     if (gl_state_bit(GL_NORMALIZE)) vec3_normalize(&n);
     state.nx = n.x;
@@ -161,7 +165,8 @@ void glNormal3x(GLfixed x, GLfixed y, GLfixed z) {
     state.nz = n.z;
 }
 
-void glTexCoord3x(GLfixed s, GLfixed t, GLfixed r) {
+void glTexCoord3x(GLfixed s, GLfixed t, GLfixed r)
+{
     const fixed *m = gl_stack_top(2);
     if (r == 0) {
         // The texture coordinates the game sends: the third one is 0, and
@@ -177,11 +182,11 @@ void glTexCoord3x(GLfixed s, GLfixed t, GLfixed r) {
     state.tw = c.z;
 }
 
-void glTexGeni(GLenum coord, GLenum pname, GLint param) {
+void glTexGeni(GLenum coord, GLenum pname, GLint param)
+{
     if (gl_reject_in_begin_end()) return;
     const bool coord_ok = coord >= GL_S && coord <= GL_Q;
-    const bool param_ok = param == static_cast<GLint>(GL_OBJECT_LINEAR) ||
-                          param == static_cast<GLint>(GL_EYE_LINEAR) ||
+    const bool param_ok = param == static_cast<GLint>(GL_OBJECT_LINEAR) || param == static_cast<GLint>(GL_EYE_LINEAR) ||
                           (param == static_cast<GLint>(GL_SPHERE_MAP) && (coord == GL_S || coord == GL_T));
     if (!coord_ok || pname != GL_TEXTURE_GEN_MODE || !param_ok) {
         gl_record_error(GL_INVALID_ENUM);
@@ -190,7 +195,8 @@ void glTexGeni(GLenum coord, GLenum pname, GLint param) {
     state.tgen[coord - GL_S].mode = param;
 }
 
-fixed texgen(int coord, vertex *v) {
+fixed texgen(int coord, vertex *v)
+{
     const int idx = coord - static_cast<int>(GL_S);
     if (idx < 0 || idx > 3 || state.tgen[idx].mode != static_cast<int>(GL_SPHERE_MAP)) return 0;
     const fixed two = 2 * fixed_one;

@@ -12,24 +12,28 @@ constexpr double deg_to_rad = 0.017453292519943295;
 
 fixed *current() { return gl_stack_top(state.matrix_mode); }
 
-void set_identity(fixed *m) {
+void set_identity(fixed *m)
+{
     std::memset(m, 0, 16 * sizeof(fixed));
     m[0] = m[5] = m[10] = m[15] = fixed_one;
 }
 
-void set_identity_f(float *m) {
+void set_identity_f(float *m)
+{
     for (int i = 0; i < 16; i++) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
 // current <- current x m (m applies to vertices first). Checks begin/end.
-void mult_current(const fixed *m) {
+void mult_current(const fixed *m)
+{
     if (gl_reject_in_begin_end()) return;
     fixed *cur = current();
     mat_mult(cur, cur, m);
     state.mvp_valid = 0;
 }
 
-void mult_current_f(const float *mf) {
+void mult_current_f(const float *mf)
+{
     fixed m[16];
     for (int i = 0; i < 16; i++) m[i] = fixed_from_float(mf[i]);
     mult_current(m);
@@ -39,14 +43,13 @@ struct vec3f {
     float x, y, z;
 };
 
-vec3f normalised(vec3f v) {
+vec3f normalised(vec3f v)
+{
     float inv = 1.0f / sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
     return vec3f{v.x * inv, v.y * inv, v.z * inv};
 }
 
-vec3f cross(vec3f a, vec3f b) {
-    return vec3f{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+vec3f cross(vec3f a, vec3f b) { return vec3f{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 }  // namespace
 
@@ -54,7 +57,8 @@ vec3f cross(vec3f a, vec3f b) {
 // Selecting and loading
 // ---------------------------------------------------------------------------
 
-void glMatrixMode(GLenum mode) {
+void glMatrixMode(GLenum mode)
+{
     if (mode < GL_MODELVIEW || mode > GL_TEXTURE) {
         gl_record_error(GL_INVALID_ENUM);
         return;
@@ -63,31 +67,36 @@ void glMatrixMode(GLenum mode) {
     state.matrix_mode = static_cast<int>(mode - GL_MODELVIEW);
 }
 
-void glLoadIdentity() {
+void glLoadIdentity()
+{
     if (gl_reject_in_begin_end()) return;
     set_identity(current());
     state.mvp_valid = 0;
 }
 
-void glLoadMatrixf(const GLfloat *mat) {
+void glLoadMatrixf(const GLfloat *mat)
+{
     if (gl_reject_in_begin_end() || !mat) return;
     fixed *cur = current();
     for (int i = 0; i < 16; i++) cur[i] = fixed_from_float(mat[i]);
     state.mvp_valid = 0;
 }
 
-void glLoadMatrixx(const GLfixed *mat) {
+void glLoadMatrixx(const GLfixed *mat)
+{
     if (gl_reject_in_begin_end() || !mat) return;
     std::memcpy(current(), mat, 16 * sizeof(fixed));
     state.mvp_valid = 0;
 }
 
-void glMultMatrixf(const GLfloat *m2) {
+void glMultMatrixf(const GLfloat *m2)
+{
     if (!m2) return;
     mult_current_f(m2);
 }
 
-void glMultMatrixx(const GLfixed *m2) {
+void glMultMatrixx(const GLfixed *m2)
+{
     if (!m2) return;
     fixed m[16];
     std::memcpy(m, m2, sizeof(m));
@@ -98,7 +107,8 @@ void glMultMatrixx(const GLfixed *m2) {
 // The stack
 // ---------------------------------------------------------------------------
 
-void glPushMatrix() {
+void glPushMatrix()
+{
     int mode = state.matrix_mode;
     if (state.stack_top[mode] >= MATRIX_STACK_DEPTH) {
         gl_record_error(GL_STACK_OVERFLOW);
@@ -111,7 +121,8 @@ void glPushMatrix() {
     state.stack_top[mode] = next + 1;
 }
 
-void glPopMatrix() {
+void glPopMatrix()
+{
     int mode = state.matrix_mode;
     if (state.stack_top[mode] <= 1) {
         gl_record_error(GL_STACK_UNDERFLOW);
@@ -126,7 +137,8 @@ void glPopMatrix() {
 // Building transforms
 // ---------------------------------------------------------------------------
 
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
     float m[16];
     set_identity_f(m);
     m[3] = x;
@@ -135,7 +147,8 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     mult_current_f(m);
 }
 
-void glTranslatex(GLfixed x, GLfixed y, GLfixed z) {
+void glTranslatex(GLfixed x, GLfixed y, GLfixed z)
+{
     fixed m[16];
     set_identity(m);
     m[3] = x;
@@ -144,7 +157,8 @@ void glTranslatex(GLfixed x, GLfixed y, GLfixed z) {
     mult_current(m);
 }
 
-void glScalef(GLfloat x, GLfloat y, GLfloat z) {
+void glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
     float m[16];
     set_identity_f(m);
     m[0] = x;
@@ -153,7 +167,8 @@ void glScalef(GLfloat x, GLfloat y, GLfloat z) {
     mult_current_f(m);
 }
 
-void glScalex(GLfixed x, GLfixed y, GLfixed z) {
+void glScalex(GLfixed x, GLfixed y, GLfixed z)
+{
     fixed m[16];
     set_identity(m);
     m[0] = x;
@@ -162,7 +177,8 @@ void glScalex(GLfixed x, GLfixed y, GLfixed z) {
     mult_current(m);
 }
 
-void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
     if (gl_reject_in_begin_end()) return;
     float inv = 1.0f / sqrtf(x * x + y * y + z * z);
     x *= inv;
@@ -188,11 +204,13 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     mult_current_f(m);
 }
 
-void glRotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z) {
+void glRotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z)
+{
     glRotatef(fixed_to_float(angle), fixed_to_float(x), fixed_to_float(y), fixed_to_float(z));
 }
 
-void glRotateEulerf(GLfloat x, GLfloat y, GLfloat z) {
+void glRotateEulerf(GLfloat x, GLfloat y, GLfloat z)
+{
     float ax = static_cast<float>(x * deg_to_rad);
     float ay = static_cast<float>(y * deg_to_rad);
     float az = static_cast<float>(z * deg_to_rad);
@@ -223,12 +241,13 @@ void glRotateEulerf(GLfloat x, GLfloat y, GLfloat z) {
     mult_current_f(m);
 }
 
-void glRotateEulerx(GLfixed x, GLfixed y, GLfixed z) {
+void glRotateEulerx(GLfixed x, GLfixed y, GLfixed z)
+{
     glRotateEulerf(fixed_to_float(x), fixed_to_float(y), fixed_to_float(z));
 }
 
-void glOrtho(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat znear,
-             GLfloat zfar) {
+void glOrtho(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat znear, GLfloat zfar)
+{
     float m[16];
     set_identity_f(m);
     m[0] = 2.0f / (right - left);
@@ -241,7 +260,8 @@ void glOrtho(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat z
     mult_current_f(m);
 }
 
-void gluPerspective(GLfloat fovy, GLfloat aspect, GLfloat znear, GLfloat zfar) {
+void gluPerspective(GLfloat fovy, GLfloat aspect, GLfloat znear, GLfloat zfar)
+{
     float rad = static_cast<float>(fovy * deg_to_rad);
     float half = rad / 2.0f;
     float f = static_cast<float>(1.0 / std::tan(static_cast<double>(half)));
@@ -257,8 +277,8 @@ void gluPerspective(GLfloat fovy, GLfloat aspect, GLfloat znear, GLfloat zfar) {
     mult_current_f(m);
 }
 
-void gluLookAt(GLfloat x, GLfloat y, GLfloat z, GLfloat tx, GLfloat ty, GLfloat tz, GLfloat ux,
-               GLfloat uy, GLfloat uz) {
+void gluLookAt(GLfloat x, GLfloat y, GLfloat z, GLfloat tx, GLfloat ty, GLfloat tz, GLfloat ux, GLfloat uy, GLfloat uz)
+{
     vec3f f = normalised(vec3f{tx - x, ty - y, tz - z});
     vec3f u0 = normalised(vec3f{ux, uy, uz});
     vec3f s = cross(f, u0);
@@ -279,9 +299,9 @@ void gluLookAt(GLfloat x, GLfloat y, GLfloat z, GLfloat tx, GLfloat ty, GLfloat 
     glTranslatef(-x, -y, -z);
 }
 
-GLint gluUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GLdouble *model,
-                   const GLdouble *proj, const GLint *view, GLdouble *objx, GLdouble *objy,
-                   GLdouble *objz) {
+GLint gluUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GLdouble *model, const GLdouble *proj,
+                   const GLint *view, GLdouble *objx, GLdouble *objy, GLdouble *objz)
+{
     (void)winx;
     (void)winy;
     (void)winz;

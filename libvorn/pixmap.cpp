@@ -25,16 +25,18 @@ struct rop_rect {
 bool valid_fmt(int fmt) { return fmt == RAS_FMT_32 || fmt == RAS_FMT_16; }
 
 // A pixmap whose pixels can be addressed.
-bool usable(const ras_pixmap *p) {
-    return p && p->pixels && valid_fmt(p->fmt) && p->width > 0 && p->height > 0 &&
-           p->bytes_per_line > 0;
+bool usable(const ras_pixmap *p)
+{
+    return p && p->pixels && valid_fmt(p->fmt) && p->width > 0 && p->height > 0 && p->bytes_per_line > 0;
 }
 
-inline uint16_t to565(uint32_t w) {
+inline uint16_t to565(uint32_t w)
+{
     return static_cast<uint16_t>(((w >> 8) & 0xF800) | ((w >> 5) & 0x07E0) | ((w >> 3) & 0x001F));
 }
 
-inline uint32_t from565(uint16_t p) {
+inline uint32_t from565(uint16_t p)
+{
     uint32_t r = (p >> 8) & 0xF8;
     uint32_t g = (p >> 3) & 0xFC;
     uint32_t b = (p << 3) & 0xF8;
@@ -42,7 +44,8 @@ inline uint32_t from565(uint16_t p) {
 }
 
 // Converts one row of n pixels from format sfmt to format dfmt.
-void convert_row(void *dst, int dfmt, const void *src, int sfmt, int n) {
+void convert_row(void *dst, int dfmt, const void *src, int sfmt, int n)
+{
     if (dfmt == sfmt) {
         std::memmove(dst, src, static_cast<size_t>(n) * pixsz[dfmt]);
     } else if (sfmt == RAS_FMT_32) {
@@ -68,7 +71,8 @@ void convert_row(void *dst, int dfmt, const void *src, int sfmt, int n) {
 
 // Allocates xsz * ysz pixels of format fmt converted from src (format sfmt,
 // rows src_bpl bytes apart). Null when the size is unusable or memory is short.
-void *convert_image(int fmt, int xsz, int ysz, int sfmt, const void *src, long long src_bpl) {
+void *convert_image(int fmt, int xsz, int ysz, int sfmt, const void *src, long long src_bpl)
+{
     if (xsz <= 0 || ysz <= 0 || !valid_fmt(fmt) || !valid_fmt(sfmt) || !src) return nullptr;
     // Rows must be addressable with an int byte count.
     if (static_cast<long long>(xsz) * 4 > INT32_MAX) return nullptr;
@@ -87,8 +91,8 @@ void *convert_image(int fmt, int xsz, int ysz, int sfmt, const void *src, long l
 // Clips the w x h rectangle at the raster position against the destination
 // size (dw x dh) and, when the source size is known (sw, sh >= 0), against the
 // source rectangle starting at (sx, sy). False when nothing remains.
-bool clip(rop_rect *r, long long sx, long long sy, long long w, long long h, int dw, int dh,
-          int sw, int sh) {
+bool clip(rop_rect *r, long long sx, long long sy, long long w, long long h, int dw, int dh, int sw, int sh)
+{
     long long tx = state.raster_x, ty = state.raster_y;
     if (ty >= dh || tx >= dw) return false;
     if (tx < 0) {
@@ -133,13 +137,15 @@ bool clip(rop_rect *r, long long sx, long long sy, long long w, long long h, int
 // Pixel packing
 // ---------------------------------------------------------------------------
 
-void pack_pixel32(void *pix, int r, int g, int b, int a) {
+void pack_pixel32(void *pix, int r, int g, int b, int a)
+{
     uint32_t w = (static_cast<uint32_t>(a & 0xFF) << 24) | (static_cast<uint32_t>(r & 0xFF) << 16) |
                  (static_cast<uint32_t>(g & 0xFF) << 8) | static_cast<uint32_t>(b & 0xFF);
     std::memcpy(pix, &w, 4);
 }
 
-void unpack_pixel32(const void *pix, int *r, int *g, int *b, int *a) {
+void unpack_pixel32(const void *pix, int *r, int *g, int *b, int *a)
+{
     uint32_t w;
     std::memcpy(&w, pix, 4);
     *b = static_cast<int>(w & 0xFF);
@@ -148,13 +154,15 @@ void unpack_pixel32(const void *pix, int *r, int *g, int *b, int *a) {
     *a = static_cast<int>(w >> 24);
 }
 
-void pack_pixel16(void *pix, int r, int g, int b, int a) {
+void pack_pixel16(void *pix, int r, int g, int b, int a)
+{
     (void)a;
     uint16_t p = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | ((b & 0xF8) >> 3));
     std::memcpy(pix, &p, 2);
 }
 
-void unpack_pixel16(const void *pix, int *r, int *g, int *b, int *a) {
+void unpack_pixel16(const void *pix, int *r, int *g, int *b, int *a)
+{
     uint16_t p;
     std::memcpy(&p, pix, 2);
     *r = (p >> 8) & 0xF8;
@@ -163,11 +171,13 @@ void unpack_pixel16(const void *pix, int *r, int *g, int *b, int *a) {
     *a = 255;
 }
 
-void pack_pixel(int fmt, void *pix, int r, int g, int b, int a) {
+void pack_pixel(int fmt, void *pix, int r, int g, int b, int a)
+{
     if (valid_fmt(fmt)) pack[fmt](pix, r, g, b, a);
 }
 
-void unpack_pixel(int fmt, const void *pix, int *r, int *g, int *b, int *a) {
+void unpack_pixel(int fmt, const void *pix, int *r, int *g, int *b, int *a)
+{
     if (valid_fmt(fmt)) unpack[fmt](pix, r, g, b, a);
 }
 
@@ -175,7 +185,8 @@ void unpack_pixel(int fmt, const void *pix, int *r, int *g, int *b, int *a) {
 // Pixmaps
 // ---------------------------------------------------------------------------
 
-void ras_init_pixmap(ras_pixmap *pixmap) {
+void ras_init_pixmap(ras_pixmap *pixmap)
+{
     if (!pixmap) return;
     pixmap->width = -1;
     pixmap->height = -1;
@@ -184,11 +195,12 @@ void ras_init_pixmap(ras_pixmap *pixmap) {
     pixmap->bytes_per_pixel = 4;
 }
 
-void ras_set_pixmap_fmt(ras_pixmap *pixmap, int fmt) {
+void ras_set_pixmap_fmt(ras_pixmap *pixmap, int fmt)
+{
     if (!pixmap || !valid_fmt(fmt)) return;
     if (pixmap->pixels && fmt != pixmap->fmt && usable(pixmap)) {
-        void *conv = convert_image(fmt, pixmap->width, pixmap->height, pixmap->fmt,
-                                   pixmap->pixels, pixmap->bytes_per_line);
+        void *conv =
+            convert_image(fmt, pixmap->width, pixmap->height, pixmap->fmt, pixmap->pixels, pixmap->bytes_per_line);
         if (!conv) return;  // out of memory: the pixmap keeps its contents
         std::free(pixmap->pixels);
         pixmap->pixels = conv;
@@ -198,7 +210,8 @@ void ras_set_pixmap_fmt(ras_pixmap *pixmap, int fmt) {
     pixmap->bytes_per_pixel = pixsz[fmt];
 }
 
-void ras_set_pixmap_pixels(ras_pixmap *pixmap, int xsz, int ysz, int sfmt, void *spix) {
+void ras_set_pixmap_pixels(ras_pixmap *pixmap, int xsz, int ysz, int sfmt, void *spix)
+{
     if (!pixmap || !valid_fmt(pixmap->fmt) || !valid_fmt(sfmt)) return;
     long long src_bpl = static_cast<long long>(xsz) * pixsz[sfmt];
     void *conv = convert_image(pixmap->fmt, xsz, ysz, sfmt, spix, src_bpl);
@@ -211,13 +224,15 @@ void ras_set_pixmap_pixels(ras_pixmap *pixmap, int xsz, int ysz, int sfmt, void 
     pixmap->bytes_per_line = xsz * pixmap->bytes_per_pixel;
 }
 
-void ras_destroy_pixmap(ras_pixmap *pixmap) {
+void ras_destroy_pixmap(ras_pixmap *pixmap)
+{
     if (!pixmap) return;
     std::free(pixmap->pixels);
     pixmap->pixels = nullptr;
 }
 
-void ras_set_pos(int x, int y) {
+void ras_set_pos(int x, int y)
+{
     state.raster_x = x;
     state.raster_y = y;
 }
@@ -226,7 +241,8 @@ void ras_set_pos(int x, int y) {
 // Blit and fill
 // ---------------------------------------------------------------------------
 
-void ras_blit(ras_pixmap *dpix, ras_pixmap *spix, int x, int y, int w, int h) {
+void ras_blit(ras_pixmap *dpix, ras_pixmap *spix, int x, int y, int w, int h)
+{
     if (!usable(dpix) || !usable(spix)) return;
     if (w < 0) w = spix->width;
     if (h < 0) h = spix->height;
@@ -239,8 +255,7 @@ void ras_blit(ras_pixmap *dpix, ras_pixmap *spix, int x, int y, int w, int h) {
     const long long dbpl = dpix->bytes_per_line;
     const unsigned char *s =
         static_cast<const unsigned char *>(spix->pixels) + r.sy * sbpl + static_cast<long long>(r.sx) * sbpp;
-    unsigned char *d =
-        static_cast<unsigned char *>(dpix->pixels) + r.ty * dbpl + static_cast<long long>(r.tx) * dbpp;
+    unsigned char *d = static_cast<unsigned char *>(dpix->pixels) + r.ty * dbpl + static_cast<long long>(r.tx) * dbpp;
 
     if (spix->fmt == dpix->fmt) {
         const size_t row = static_cast<size_t>(r.w) * dbpp;
@@ -252,7 +267,8 @@ void ras_blit(ras_pixmap *dpix, ras_pixmap *spix, int x, int y, int w, int h) {
     }
 }
 
-void ras_fill(ras_pixmap *targ, int r, int g, int b, int x, int y, int w, int h) {
+void ras_fill(ras_pixmap *targ, int r, int g, int b, int x, int y, int w, int h)
+{
     (void)x;
     (void)y;
     if (!usable(targ)) return;
@@ -270,8 +286,8 @@ void ras_fill(ras_pixmap *targ, int r, int g, int b, int x, int y, int w, int h)
             for (int i = 0; i < rect.w; i++) std::memcpy(d + 2 * i, &p, 2);
         }
     } else {
-        uint32_t p = 0xFF000000u | (static_cast<uint32_t>(r & 0xFF) << 16) |
-                     (static_cast<uint32_t>(g & 0xFF) << 8) | static_cast<uint32_t>(b & 0xFF);
+        uint32_t p = 0xFF000000u | (static_cast<uint32_t>(r & 0xFF) << 16) | (static_cast<uint32_t>(g & 0xFF) << 8) |
+                     static_cast<uint32_t>(b & 0xFF);
         for (int j = 0; j < rect.h; j++, row += bpl) {
             unsigned char *d = row + 4LL * rect.tx;
             for (int i = 0; i < rect.w; i++) std::memcpy(d + 4 * i, &p, 4);

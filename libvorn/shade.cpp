@@ -7,9 +7,7 @@
 
 namespace {
 
-inline fixed wadd(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+inline fixed wadd(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline fixed wneg(fixed a) { return static_cast<fixed>(0u - static_cast<uint32_t>(a)); }
 
 constexpr fixed MAX_SHININESS = 0x800000;  // 128.0
@@ -18,7 +16,8 @@ bool is_light(GLenum light) { return light >= GL_LIGHT0 && light <= GL_LIGHT3; }
 bool is_face(GLenum face) { return face >= GL_FRONT && face <= GL_FRONT_AND_BACK; }
 
 // GL_POSITION of light (already converted to fixed), through the current modelview.
-void set_light_position(GLenum light, const fixed *p) {
+void set_light_position(GLenum light, const fixed *p)
+{
     const fixed *m = gl_stack_top(0);
     vec3 &dst = state.lpos[light - GL_LIGHT0];
     if (p[3] != 0) {
@@ -36,7 +35,8 @@ void set_light_position(GLenum light, const fixed *p) {
 }
 
 // Common body of glLight{f,i,x}v once the parameters are fixed.
-void light_vector(GLenum light, GLenum pname, const fixed *p) {
+void light_vector(GLenum light, GLenum pname, const fixed *p)
+{
     if (!is_light(light)) {
         gl_record_error(GL_INVALID_ENUM);
         return;
@@ -58,7 +58,8 @@ void light_vector(GLenum light, GLenum pname, const fixed *p) {
 }
 
 // Common body of glLight{f,i,x}: only the scalar spot and attenuation names.
-void light_scalar(GLenum pname) {
+void light_scalar(GLenum pname)
+{
     if (gl_reject_in_begin_end()) return;
     switch (pname) {
     case GL_SPOT_EXPONENT:
@@ -70,7 +71,8 @@ void light_scalar(GLenum pname) {
     }
 }
 
-void set_shininess(fixed v) {
+void set_shininess(fixed v)
+{
     if (v > MAX_SHININESS) {
         gl_record_error(GL_INVALID_VALUE);
         return;
@@ -78,7 +80,8 @@ void set_shininess(fixed v) {
     state.shininess = v;
 }
 
-void material_vector(GLenum face, GLenum pname, const fixed *p) {
+void material_vector(GLenum face, GLenum pname, const fixed *p)
+{
     if (!is_face(face)) {
         gl_record_error(GL_INVALID_ENUM);
         return;
@@ -99,7 +102,8 @@ void material_vector(GLenum face, GLenum pname, const fixed *p) {
     }
 }
 
-void material_scalar(GLenum face, GLenum pname, fixed v) {
+void material_scalar(GLenum face, GLenum pname, fixed v)
+{
     if (!is_face(face) || pname != GL_SHININESS) {
         gl_record_error(GL_INVALID_ENUM);
         return;
@@ -108,7 +112,8 @@ void material_scalar(GLenum face, GLenum pname, fixed v) {
 }
 
 // Light-model names that take one integer value.
-void light_model_int(GLenum pname, GLint val) {
+void light_model_int(GLenum pname, GLint val)
+{
     switch (pname) {
     case GL_LIGHT_MODEL_LOCAL_VIEWER:
         if (val)
@@ -118,8 +123,7 @@ void light_model_int(GLenum pname, GLint val) {
         return;
     case GL_LIGHT_MODEL_TWO_SIDE: return;
     case GL_LIGHT_MODEL_COLOR_CONTROL:
-        if (val != static_cast<GLint>(GL_SINGLE_COLOR) &&
-            val != static_cast<GLint>(GL_SEPARATE_SPECULAR_COLOR))
+        if (val != static_cast<GLint>(GL_SINGLE_COLOR) && val != static_cast<GLint>(GL_SEPARATE_SPECULAR_COLOR))
             gl_record_error(GL_INVALID_ENUM);
         return;
     default: gl_record_error(GL_INVALID_ENUM); return;
@@ -130,7 +134,8 @@ GLint float_to_int(GLfloat f) { return fixed_trunc_i32(static_cast<double>(f)); 
 
 }  // namespace
 
-vec3 gl_shade(vec3 vcs_pos, vec3 vcs_n) {
+vec3 gl_shade(vec3 vcs_pos, vec3 vcs_n)
+{
     if (!gl_state_bit(GL_LIGHTING)) return state.ambient_light;
     vec3 view = {0, 0, fixed_one, 0};
     if (gl_state_bit(STATE_BIT_LOCAL_VIEWER)) {
@@ -153,8 +158,8 @@ vec3 gl_shade(vec3 vcs_pos, vec3 vcs_n) {
         vec3 h = vec3_add(view, l);
         vec3_normalize(&h);
         const fixed ndoth = std::max<fixed>(0, vec3_dot(vcs_n, h));
-        const float p = static_cast<float>(std::pow(static_cast<double>(fixed_to_float(ndoth)),
-                                                    static_cast<double>(fixed_to_float(state.shininess))));
+        const float p = static_cast<float>(
+            std::pow(static_cast<double>(fixed_to_float(ndoth)), static_cast<double>(fixed_to_float(state.shininess))));
         c.x = wadd(c.x, fixed_from_float(std::min(1.0f, fixed_to_float(spec.x) * p)));
         c.y = wadd(c.y, fixed_from_float(std::min(1.0f, fixed_to_float(spec.y) * p)));
         c.z = wadd(c.z, fixed_from_float(std::min(1.0f, fixed_to_float(spec.z) * p)));
@@ -170,21 +175,24 @@ vec3 gl_shade(vec3 vcs_pos, vec3 vcs_n) {
 // Lights
 // ---------------------------------------------------------------------------
 
-void glLightfv(GLenum light, GLenum pname, const GLfloat *params) {
+void glLightfv(GLenum light, GLenum pname, const GLfloat *params)
+{
     fixed p[4] = {0, 0, 0, 0};
     if (params && pname == GL_POSITION)
         for (int i = 0; i < 4; i++) p[i] = fixed_from_float(params[i]);
     light_vector(light, pname, p);
 }
 
-void glLightiv(GLenum light, GLenum pname, const GLint *params) {
+void glLightiv(GLenum light, GLenum pname, const GLint *params)
+{
     fixed p[4] = {0, 0, 0, 0};
     if (params && pname == GL_POSITION)
         for (int i = 0; i < 4; i++) p[i] = fixed_from_int(params[i]);
     light_vector(light, pname, p);
 }
 
-void glLightxv(GLenum light, GLenum pname, const GLfixed *params) {
+void glLightxv(GLenum light, GLenum pname, const GLfixed *params)
+{
     fixed p[4] = {0, 0, 0, 0};
     if (params && pname == GL_POSITION)
         for (int i = 0; i < 4; i++) p[i] = params[i];
@@ -201,7 +209,8 @@ void glLightx(GLenum, GLenum pname, GLfixed) { light_scalar(pname); }
 
 namespace {
 // How many values a material name reads.
-int material_values(GLenum pname) {
+int material_values(GLenum pname)
+{
     switch (pname) {
     case GL_AMBIENT:
     case GL_DIFFUSE:
@@ -213,50 +222,52 @@ int material_values(GLenum pname) {
 }
 }  // namespace
 
-void glMaterialfv(GLenum face, GLenum pname, const GLfloat *params) {
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat *params)
+{
     fixed p[4] = {0, 0, 0, 0};
     if (params)
         for (int i = 0; i < material_values(pname); i++) p[i] = fixed_from_float(params[i]);
     material_vector(face, pname, p);
 }
 
-void glMaterialiv(GLenum face, GLenum pname, const GLint *params) {
+void glMaterialiv(GLenum face, GLenum pname, const GLint *params)
+{
     fixed p[4] = {0, 0, 0, 0};
     if (params)
         for (int i = 0; i < material_values(pname); i++) p[i] = fixed_from_int(params[i]);
     material_vector(face, pname, p);
 }
 
-void glMaterialxv(GLenum face, GLenum pname, const GLfixed *params) {
+void glMaterialxv(GLenum face, GLenum pname, const GLfixed *params)
+{
     fixed p[4] = {0, 0, 0, 0};
     if (params)
         for (int i = 0; i < material_values(pname); i++) p[i] = params[i];
     material_vector(face, pname, p);
 }
 
-void glMaterialf(GLenum face, GLenum pname, GLfloat param) {
-    material_scalar(face, pname, fixed_from_float(param));
-}
-void glMateriali(GLenum face, GLenum pname, GLint param) {
-    material_scalar(face, pname, fixed_from_int(param));
-}
+void glMaterialf(GLenum face, GLenum pname, GLfloat param) { material_scalar(face, pname, fixed_from_float(param)); }
+void glMateriali(GLenum face, GLenum pname, GLint param) { material_scalar(face, pname, fixed_from_int(param)); }
 void glMaterialx(GLenum face, GLenum pname, GLfixed param) { material_scalar(face, pname, param); }
 
 // ---------------------------------------------------------------------------
 // Light model
 // ---------------------------------------------------------------------------
 
-void glLightModeli(GLenum pname, GLint val) {
+void glLightModeli(GLenum pname, GLint val)
+{
     if (gl_reject_in_begin_end()) return;
     light_model_int(pname, val);
 }
 
-void glLightModelf(GLenum pname, GLfloat param) {
+void glLightModelf(GLenum pname, GLfloat param)
+{
     if (gl_reject_in_begin_end()) return;
     light_model_int(pname, float_to_int(param));
 }
 
-void glLightModelfv(GLenum pname, const GLfloat *params) {
+void glLightModelfv(GLenum pname, const GLfloat *params)
+{
     if (gl_reject_in_begin_end()) return;
     if (!params) return;
     if (pname == GL_LIGHT_MODEL_AMBIENT) {
@@ -267,7 +278,8 @@ void glLightModelfv(GLenum pname, const GLfloat *params) {
     light_model_int(pname, float_to_int(params[0]));
 }
 
-void glLightModeliv(GLenum pname, const GLint *params) {
+void glLightModeliv(GLenum pname, const GLint *params)
+{
     if (gl_reject_in_begin_end()) return;
     if (!params) return;
     if (pname == GL_LIGHT_MODEL_AMBIENT) {

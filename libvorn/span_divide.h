@@ -25,7 +25,8 @@ struct recip_table {
     recip e[RECIP_MAX + 1];
 };
 
-constexpr recip_table make_table() {
+constexpr recip_table make_table()
+{
     recip_table t{};
     for (int d = 1; d <= RECIP_MAX; d++) {
         uint32_t l = 0;
@@ -40,7 +41,8 @@ constexpr recip_table make_table() {
 inline constexpr recip_table table = make_table();
 
 // n / d truncated toward zero, for d >= 1.
-inline int32_t divide(int32_t n, int d) {
+inline int32_t divide(int32_t n, int d)
+{
     if (d > RECIP_MAX || n == INT32_MIN) return n / d;
     const recip r = table.e[d];
     const uint32_t mag = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);

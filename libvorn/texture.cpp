@@ -15,7 +15,8 @@ bool valid_name(GLuint name) { return name >= 1 && name < static_cast<GLuint>(MA
 tex2d *object(GLuint name) { return valid_name(name) ? state.tex[name] : nullptr; }
 
 // A pixmap descriptor over memory owned by someone else.
-ras_pixmap foreign_pixmap(void *pixels, int w, int h, int fmt) {
+ras_pixmap foreign_pixmap(void *pixels, int w, int h, int fmt)
+{
     ras_pixmap p;
     p.width = w;
     p.height = h;
@@ -28,7 +29,8 @@ ras_pixmap foreign_pixmap(void *pixels, int w, int h, int fmt) {
 
 }  // namespace
 
-void glGenTextures(GLsizei n, GLuint *tex) {
+void glGenTextures(GLsizei n, GLuint *tex)
+{
     if (gl_reject_in_begin_end()) return;
     if (n <= 0 || !tex) return;
     for (GLsizei i = 0; i < n; i++) tex[i] = 0;
@@ -43,7 +45,8 @@ void glGenTextures(GLsizei n, GLuint *tex) {
     }
 }
 
-void glDeleteTextures(GLsizei n, const GLuint *tex) {
+void glDeleteTextures(GLsizei n, const GLuint *tex)
+{
     if (gl_reject_in_begin_end()) return;
     if (n <= 0 || !tex) return;
     for (GLsizei i = 0; i < n; i++) {
@@ -55,7 +58,8 @@ void glDeleteTextures(GLsizei n, const GLuint *tex) {
     }
 }
 
-void glBindTexture(GLenum targ, GLuint tex) {
+void glBindTexture(GLenum targ, GLuint tex)
+{
     if (targ != GL_TEXTURE_1D && targ != GL_TEXTURE_2D && targ != GL_TEXTURE_3D) {
         gl_record_error(GL_INVALID_ENUM);
         return;
@@ -64,13 +68,15 @@ void glBindTexture(GLenum targ, GLuint tex) {
     state.btex = object(tex) ? tex : 0;
 }
 
-GLboolean glIsTexture(GLuint tex) {
+GLboolean glIsTexture(GLuint tex)
+{
     if (gl_reject_in_begin_end()) return GL_FALSE;
     return object(tex) ? GL_TRUE : GL_FALSE;
 }
 
-void glTexImage2D(GLenum targ, GLint lvl, GLint ifmt, GLsizei w, GLsizei h, GLint border,
-                  GLenum /*fmt*/, GLenum type, const GLvoid *pixels) {
+void glTexImage2D(GLenum targ, GLint lvl, GLint ifmt, GLsizei w, GLsizei h, GLint border, GLenum /*fmt*/, GLenum type,
+                  const GLvoid *pixels)
+{
     if (targ != GL_TEXTURE_2D && targ != GL_PROXY_TEXTURE_2D) {
         gl_record_error(GL_INVALID_ENUM);
         return;
@@ -128,8 +134,8 @@ void glTexImage2D(GLenum targ, GLint lvl, GLint ifmt, GLsizei w, GLsizei h, GLin
     obj->xpow = xpow;
 }
 
-void gluBuild2DMipmaps(GLenum targ, GLint ifmt, GLsizei w, GLsizei h, GLenum fmt, GLenum type,
-                       const void *pixels) {
+void gluBuild2DMipmaps(GLenum targ, GLint ifmt, GLsizei w, GLsizei h, GLenum fmt, GLenum type, const void *pixels)
+{
     glTexImage2D(targ, 0, ifmt, w, h, 0, fmt, type, pixels);
 }
 
@@ -137,8 +143,8 @@ void glTexParameteri(GLenum, GLenum, GLint) {}
 
 void glTexParameterf(GLenum, GLenum, GLfloat) {}
 
-void glReadPixels(GLint x, GLint y, GLsizei xsz, GLsizei ysz, GLenum /*fmt*/, GLenum type,
-                  GLvoid *pixels) {
+void glReadPixels(GLint x, GLint y, GLsizei xsz, GLsizei ysz, GLenum /*fmt*/, GLenum type, GLvoid *pixels)
+{
     const frame_buffer &f = state.fb;
     if (!pixels || !f.color_buffer || f.x <= 0 || f.y <= 0 || xsz <= 0 || ysz <= 0) return;
     if (xsz > INT_MAX / 4 || f.x > INT_MAX / 2) return;
@@ -155,9 +161,8 @@ void glReadPixels(GLint x, GLint y, GLsizei xsz, GLsizei ysz, GLenum /*fmt*/, GL
                                     static_cast<int>(cy1 - cy0), RAS_FMT_16);
     src.bytes_per_line = f.x * 2;
     ras_pixmap dst = foreign_pixmap(pixels, xsz, ysz, dfmt);
-    dst.pixels = static_cast<char *>(pixels) +
-                 (static_cast<size_t>(skip_y) * static_cast<size_t>(xsz) + skip_x) *
-                     static_cast<size_t>(dst.bytes_per_pixel);
+    dst.pixels = static_cast<char *>(pixels) + (static_cast<size_t>(skip_y) * static_cast<size_t>(xsz) + skip_x) *
+                                                   static_cast<size_t>(dst.bytes_per_pixel);
     dst.width = xsz - skip_x;
     dst.height = ysz - skip_y;
     ras_blit(&dst, &src, 0, 0, src.width, src.height);

@@ -9,38 +9,37 @@ const char *const scrawlix_version = "0.1";
 
 namespace {
 
-const char *const usage =
-    "Usage: scrawlix [OPTION]...\n"
-    "Draw chalk strokes on a blackboard and walk a ragdoll from the start to the goal.\n"
-    "\n"
-    "  --scale N      show the 320 x 240 picture N times as large (1-16);\n"
-    "                 default: the largest that fits the desktop\n"
-    "  --fullscreen   fill the screen (the picture is centred, black bars around it)\n"
-    "  --windowed     run in a window (the default)\n"
-    "  --dir DIR      read data/ from DIR and keep the levels in DIR/levels/\n"
-    "                 (default: the working folder)\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n"
-    "\n"
-    "F11 or Alt+Enter switches between window and full screen while playing.\n";
+const char *const usage = "Usage: scrawlix [OPTION]...\n"
+                          "Draw chalk strokes on a blackboard and walk a ragdoll from the start to the goal.\n"
+                          "\n"
+                          "  --scale N      show the 320 x 240 picture N times as large (1-16);\n"
+                          "                 default: the largest that fits the desktop\n"
+                          "  --fullscreen   fill the screen (the picture is centred, black bars around it)\n"
+                          "  --windowed     run in a window (the default)\n"
+                          "  --dir DIR      read data/ from DIR and keep the levels in DIR/levels/\n"
+                          "                 (default: the working folder)\n"
+                          "  --help         show this help and exit\n"
+                          "  --version      show the version and exit\n"
+                          "\n"
+                          "F11 or Alt+Enter switches between window and full screen while playing.\n";
 
 // "--name=value" or "--name value": the value, or null when it is missing.
 const char *option_value(const char *arg, const char *name, int argc, char **argv, int *i, bool *matched)
 {
     const size_t n = strlen(name);
     *matched = false;
-    if(strncmp(arg, name, n) != 0) {
+    if (strncmp(arg, name, n) != 0) {
         return nullptr;
     }
-    if(arg[n] == '=') {
+    if (arg[n] == '=') {
         *matched = true;
         return arg + n + 1;
     }
-    if(arg[n] != '\0') {
+    if (arg[n] != '\0') {
         return nullptr;
     }
     *matched = true;
-    if(*i + 1 < argc) {
+    if (*i + 1 < argc) {
         return argv[++*i];
     }
     return nullptr;
@@ -48,13 +47,13 @@ const char *option_value(const char *arg, const char *name, int argc, char **arg
 
 bool parse_scale(const char *s, int *scale)
 {
-    if(!s || *s < '0' || *s > '9') {
+    if (!s || *s < '0' || *s > '9') {
         return false;
     }
     errno = 0;
     char *end = nullptr;
     const long v = strtol(s, &end, 10);
-    if(errno != 0 || *end != '\0' || v < 1 || v > max_scale) {
+    if (errno != 0 || *end != '\0' || v < 1 || v > max_scale) {
         return false;
     }
     *scale = static_cast<int>(v);
@@ -71,39 +70,39 @@ CommandLineResult fail(std::string *err, const std::string &msg)
 
 CommandLineResult parse_command_line(int argc, char **argv, CommandLine *cl, std::string *out, std::string *err)
 {
-    for(int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         bool matched = false;
-        if(!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
+        if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
             *out += usage;
             return CMDLINE_EXIT;
         }
-        if(!strcmp(arg, "--version")) {
+        if (!strcmp(arg, "--version")) {
             *out += std::string("scrawlix ") + scrawlix_version + "\n";
             return CMDLINE_EXIT;
         }
-        if(!strcmp(arg, "--fullscreen")) {
+        if (!strcmp(arg, "--fullscreen")) {
             cl->fullscreen = true;
             continue;
         }
-        if(!strcmp(arg, "--windowed")) {
+        if (!strcmp(arg, "--windowed")) {
             cl->fullscreen = false;
             continue;
         }
         const char *v = option_value(arg, "--scale", argc, argv, &i, &matched);
-        if(matched) {
-            if(!v) {
+        if (matched) {
+            if (!v) {
                 return fail(err, "option '--scale' needs a number from 1 to " + std::to_string(max_scale));
             }
-            if(!parse_scale(v, &cl->scale)) {
+            if (!parse_scale(v, &cl->scale)) {
                 return fail(err, std::string("invalid scale '") + v + "': give a whole number from 1 to " +
                                      std::to_string(max_scale));
             }
             continue;
         }
         v = option_value(arg, "--dir", argc, argv, &i, &matched);
-        if(matched) {
-            if(!v || !*v) {
+        if (matched) {
+            if (!v || !*v) {
                 return fail(err, "option '--dir' needs a folder");
             }
             cl->dir = v;

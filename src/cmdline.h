@@ -5,9 +5,9 @@
 #include <string>
 
 struct CommandLine {
-    int scale = 0;            // 0: the largest that fits the desktop
+    int scale = 0;  // 0: the largest that fits the desktop
     bool fullscreen = false;
-    std::string dir;          // folder holding data/ and levels/; "" for the working folder
+    std::string dir;  // folder holding data/ and levels/; "" for the working folder
 };
 
 enum CommandLineResult {

@@ -9,29 +9,26 @@ int asked_what;
 int asked_arg;
 unsigned int asked_at;
 
-}	// namespace
+}  // namespace
 
 bool confirm_again(int what, int arg, const char *question)
 {
-	unsigned int now = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
-	if(asked_what == what && asked_arg == arg && now - asked_at <= confirm_window_ms) {
-		asked_what = 0;
-		return true;
-	}
-	asked_what = what;
-	asked_arg = arg;
-	asked_at = now;
-	show_message(question, confirm_window_ms, -1);
-	return false;
+    unsigned int now = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+    if (asked_what == what && asked_arg == arg && now - asked_at <= confirm_window_ms) {
+        asked_what = 0;
+        return true;
+    }
+    asked_what = what;
+    asked_arg = arg;
+    asked_at = now;
+    show_message(question, confirm_window_ms, -1);
+    return false;
 }
 
 bool confirm_pending(int what)
 {
-	unsigned int now = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
-	return asked_what == what && now - asked_at <= confirm_window_ms;
+    unsigned int now = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+    return asked_what == what && now - asked_at <= confirm_window_ms;
 }
 
-void confirm_forget()
-{
-	asked_what = 0;
-}
+void confirm_forget() { asked_what = 0; }

@@ -5,10 +5,10 @@
 #define SCRAWLIX_CONFIRM_H_
 
 enum ConfirmAction {
-	CONFIRM_CLEAR = 1,	// clearing the editor's level
-	CONFIRM_LOAD,	// loading a slot over unsaved changes
-	CONFIRM_OVERWRITE,	// saving over a used or damaged slot
-	CONFIRM_QUIT	// leaving the program with unsaved changes
+    CONFIRM_CLEAR = 1,  // clearing the editor's level
+    CONFIRM_LOAD,       // loading a slot over unsaved changes
+    CONFIRM_OVERWRITE,  // saving over a used or damaged slot
+    CONFIRM_QUIT        // leaving the program with unsaved changes
 };
 
 // How long a question waits for its second press, ms.

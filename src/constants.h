@@ -25,17 +25,13 @@ enum {
     KEYB_LINE_FEED = 10,  // the GP2X B button
     KEYB_RETURN = 13,
     KEYB_ESCAPE = 27,
-    KEYB_GRAVE = '`',     // the GP2X stick click
+    KEYB_GRAVE = '`',  // the GP2X stick click
     KEYB_DELETE = 127
 };
 
 // Palette entries (palette.h) with a role on the screens: titles, the
 // selected entry of a list and the other entries.
-enum {
-    COLOR_TITLE = 5,
-    COLOR_SELECTED = 6,
-    COLOR_UNSELECTED = 7
-};
+enum { COLOR_TITLE = 5, COLOR_SELECTED = 6, COLOR_UNSELECTED = 7 };
 
 // The frame: 320 x 240 pixels of 16 bits, the GP2X's screen.
 const int frame_width = 320;

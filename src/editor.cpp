@@ -60,19 +60,19 @@ bool show_help;
 bool dim_decorative;
 const float dim_factor = 0.3f;
 bool resume_from_filedlg;
-std::vector<unsigned int> thumb;	// empty: none
+std::vector<unsigned int> thumb;  // empty: none
 int thumb_width, thumb_height;
 
 // ---- undo ----
 
 // One step the undo key takes back.
 struct UndoStep {
-	enum Kind { STROKE, CLEAR, MARKERS } kind;
-	// CLEAR: the level file bytes of the level before it was cleared
-	std::vector<unsigned char> level;
-	// MARKERS: both markers before the placement
-	bool start_set, end_set;
-	Vector2 start_pos, end_pos;
+    enum Kind { STROKE, CLEAR, MARKERS } kind;
+    // CLEAR: the level file bytes of the level before it was cleared
+    std::vector<unsigned char> level;
+    // MARKERS: both markers before the placement
+    bool start_set, end_set;
+    Vector2 start_pos, end_pos;
 };
 
 // Steps kept: at least this many, and the levels kept for undoing clears
@@ -96,167 +96,162 @@ LevelTotals base_totals;
 LevelTotals stroke_totals;
 bool stroke_stopped;
 
-const char *const help_text_lines[] = {
-	"Controls",
-	"----------",
-	"draw by dragging the mouse",
-	"pan by middle-button dragging",
-	"right button toggles drawing / handling",
-	"1-9 - pick crayle color",
-	"tab - toggle collidable / non-collidable",
-	"esc - exit without saving",
-	"enter - save and exit",
-	"S - save without exiting",
-	"L - revert to last save",
-	"C - clear level (press twice)",
-	"U (GP2X: B) - undo",
-	"space - drop a ragdoll",
-	"home/end - set start/goal",
-	nullptr
-};
+const char *const help_text_lines[] = {"Controls",
+                                       "----------",
+                                       "draw by dragging the mouse",
+                                       "pan by middle-button dragging",
+                                       "right button toggles drawing / handling",
+                                       "1-9 - pick crayle color",
+                                       "tab - toggle collidable / non-collidable",
+                                       "esc - exit without saving",
+                                       "enter - save and exit",
+                                       "S - save without exiting",
+                                       "L - revert to last save",
+                                       "C - clear level (press twice)",
+                                       "U (GP2X: B) - undo",
+                                       "space - drop a ragdoll",
+                                       "home/end - set start/goal",
+                                       nullptr};
 
 Vector2 pointer_to_world(int x, int y)
 {
-	// Window pixel to world in double, each coordinate rounded to float once below.
-	double wx = (double)aspect * (2.0 * x / width - 1.0) + (double)pan;
-	double wy = 1.0 - 2.0 * y / height;
-	return Vector2((float)wx, (float)wy);
+    // Window pixel to world in double, each coordinate rounded to float once below.
+    double wx = (double)aspect * (2.0 * x / width - 1.0) + (double)pan;
+    double wy = 1.0 - 2.0 * y / height;
+    return Vector2((float)wx, (float)wy);
 }
 
 void push_undo(UndoStep &&step)
 {
-	history_bytes += step.level.size();
-	history.push_back(std::move(step));
-	while(history.size() > 1 && (history.size() > undo_steps || history_bytes > undo_bytes)) {
-		history_bytes -= history.front().level.size();
-		history.pop_front();
-	}
+    history_bytes += step.level.size();
+    history.push_back(std::move(step));
+    while (history.size() > 1 && (history.size() > undo_steps || history_bytes > undo_bytes)) {
+        history_bytes -= history.front().level.size();
+        history.pop_front();
+    }
 }
 
 void forget_history()
 {
-	history.clear();
-	history_bytes = 0;
+    history.clear();
+    history_bytes = 0;
 }
 
 void undo()
 {
-	if(cur_line) {
-		return;	// finish the stroke first
-	}
-	if(history.empty()) {
-		show_message("nothing to undo", 2000, -1);
-		return;
-	}
-	UndoStep step = std::move(history.back());
-	history.pop_back();
-	history_bytes -= step.level.size();
-	switch(step.kind) {
-	case UndoStep::STROKE:
-		level->remove_last_finished_line();
-		show_message("stroke undone", 2000, -1);
-		break;
-	case UndoStep::CLEAR:
-		level->from_bytes(step.level);
-		show_message("clear undone", 2000, -1);
-		break;
-	case UndoStep::MARKERS:
-		level->set_markers(step.start_set, step.start_pos, step.end_set, step.end_pos);
-		show_message("marker undone", 2000, -1);
-		break;
-	}
+    if (cur_line) {
+        return;  // finish the stroke first
+    }
+    if (history.empty()) {
+        show_message("nothing to undo", 2000, -1);
+        return;
+    }
+    UndoStep step = std::move(history.back());
+    history.pop_back();
+    history_bytes -= step.level.size();
+    switch (step.kind) {
+    case UndoStep::STROKE:
+        level->remove_last_finished_line();
+        show_message("stroke undone", 2000, -1);
+        break;
+    case UndoStep::CLEAR:
+        level->from_bytes(step.level);
+        show_message("clear undone", 2000, -1);
+        break;
+    case UndoStep::MARKERS:
+        level->set_markers(step.start_set, step.start_pos, step.end_set, step.end_pos);
+        show_message("marker undone", 2000, -1);
+        break;
+    }
 }
 
 UndoStep marker_step()
 {
-	UndoStep step;
-	step.kind = UndoStep::MARKERS;
-	step.start_set = level->is_start_set();
-	step.end_set = level->is_end_set();
-	step.start_pos = level->get_start();
-	step.end_pos = level->get_end();
-	return step;
+    UndoStep step;
+    step.kind = UndoStep::MARKERS;
+    step.start_set = level->is_start_set();
+    step.end_set = level->is_end_set();
+    step.start_pos = level->get_start();
+    step.end_pos = level->get_end();
+    return step;
 }
 
-bool level_empty()
-{
-	return level->get_finished_line_count() == 0 && !level->is_start_set() && !level->is_end_set();
-}
+bool level_empty() { return level->get_finished_line_count() == 0 && !level->is_start_set() && !level->is_end_set(); }
 
 // What a save would write, with the positions of unset markers (which the
 // file keeps but nobody sees) zeroed.
 std::vector<unsigned char> content()
 {
-	std::vector<unsigned char> b;
-	level->to_bytes(&b);
-	if(b.size() >= 28) {
-		size_t t = b.size() - 24;
-		if(!level->is_start_set()) {
-			std::memset(&b[t], 0, 8);
-		}
-		if(!level->is_end_set()) {
-			std::memset(&b[t + 8], 0, 8);
-		}
-	}
-	return b;
+    std::vector<unsigned char> b;
+    level->to_bytes(&b);
+    if (b.size() >= 28) {
+        size_t t = b.size() - 24;
+        if (!level->is_start_set()) {
+            std::memset(&b[t], 0, 8);
+        }
+        if (!level->is_end_set()) {
+            std::memset(&b[t + 8], 0, 8);
+        }
+    }
+    return b;
 }
 
 void mark_clean()
 {
-	clean_content = content();
-	clean_known = true;
+    clean_content = content();
+    clean_known = true;
 }
 
 void clear_level()
 {
-	if(!level_empty() && !confirm_again(CONFIRM_CLEAR, 0, "clear the level?\npress again to clear")) {
-		return;
-	}
-	UndoStep step;
-	step.kind = UndoStep::CLEAR;
-	bool had_content = !level_empty();
-	if(had_content) {
-		level->to_bytes(&step.level);
-	}
-	// The stroke being drawn goes with the rest; forget it.
-	cur_line = nullptr;
-	level->reset();
-	if(had_content) {
-		push_undo(std::move(step));
-	}
-	show_message("level cleared", 2000, -1);
+    if (!level_empty() && !confirm_again(CONFIRM_CLEAR, 0, "clear the level?\npress again to clear")) {
+        return;
+    }
+    UndoStep step;
+    step.kind = UndoStep::CLEAR;
+    bool had_content = !level_empty();
+    if (had_content) {
+        level->to_bytes(&step.level);
+    }
+    // The stroke being drawn goes with the rest; forget it.
+    cur_line = nullptr;
+    level->reset();
+    if (had_content) {
+        push_undo(std::move(step));
+    }
+    show_message("level cleared", 2000, -1);
 }
 
 // ---- limits while drawing ----
 
 void begin_stroke_limits()
 {
-	base_totals = level->get_totals();
-	stroke_totals = LevelTotals();
-	stroke_stopped = false;
+    base_totals = level->get_totals();
+    stroke_totals = LevelTotals();
+    stroke_stopped = false;
 }
 
 // What is over a limit with the current stroke finished as colid, or null.
 const char *stroke_problem(const LevelTotals &stroke, bool colid)
 {
-	LevelTotals t = base_totals;
-	t.strokes += 1;
-	t.points += stroke.points;
-	t.length += stroke.length;
-	if(colid) {
-		t.segments += stroke.segments;
-		t.cells += stroke.cells;
-	}
-	return t.problem();
+    LevelTotals t = base_totals;
+    t.strokes += 1;
+    t.points += stroke.points;
+    t.length += stroke.length;
+    if (colid) {
+        t.segments += stroke.segments;
+        t.cells += stroke.cells;
+    }
+    return t.problem();
 }
 
 void stop_stroke(const char *why)
 {
-	if(!stroke_stopped) {
-		std::string msg = std::string("the stroke stops here:\n") + why;
-		show_message(msg.c_str(), 3000, -1);
-	}
-	stroke_stopped = true;
+    if (!stroke_stopped) {
+        std::string msg = std::string("the stroke stops here:\n") + why;
+        show_message(msg.c_str(), 3000, -1);
+    }
+    stroke_stopped = true;
 }
 
 // Adds pt to the stroke being drawn unless it lies closer than min_dist to
@@ -264,80 +259,77 @@ void stop_stroke(const char *why)
 // (the stroke then stops growing, with a message).
 void grow_stroke(const Vector2 &pt, float min_dist)
 {
-	int n = cur_line->get_point_count();
-	if(n > 0) {
-		Vector2 d = pt - cur_line->get_point(n - 1);
-		if(d.length_sq() < min_dist * min_dist) {
-			return;
-		}
-	}
-	if(stroke_stopped) {
-		return;
-	}
-	if(!LevelTotals::point_in_range(pt)) {
-		stop_stroke("too far out");
-		return;
-	}
-	LevelTotals t = stroke_totals;
-	if(n > 0) {
-		t.add_step(cur_line->get_point(n - 1), pt, true);
-	} else {
-		t.points++;
-	}
-	if(const char *why = stroke_problem(t, collidable_crayle)) {
-		stop_stroke(why);
-		return;
-	}
-	stroke_totals = t;
-	cur_line->add_point(pt, 0);
+    int n = cur_line->get_point_count();
+    if (n > 0) {
+        Vector2 d = pt - cur_line->get_point(n - 1);
+        if (d.length_sq() < min_dist * min_dist) {
+            return;
+        }
+    }
+    if (stroke_stopped) {
+        return;
+    }
+    if (!LevelTotals::point_in_range(pt)) {
+        stop_stroke("too far out");
+        return;
+    }
+    LevelTotals t = stroke_totals;
+    if (n > 0) {
+        t.add_step(cur_line->get_point(n - 1), pt, true);
+    } else {
+        t.points++;
+    }
+    if (const char *why = stroke_problem(t, collidable_crayle)) {
+        stop_stroke(why);
+        return;
+    }
+    stroke_totals = t;
+    cur_line->add_point(pt, 0);
 }
 
-void release_thumb()
-{
-	thumb = std::vector<unsigned int>();
-}
+void release_thumb() { thumb = std::vector<unsigned int>(); }
 
 void capture_thumb()
 {
-	if(width <= 0 || height <= 0) {
-		return;
-	}
-	std::vector<unsigned int> shot((size_t)width * (size_t)height);
-	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    std::vector<unsigned int> shot((size_t)width * (size_t)height);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
 
-	release_thumb();
-	thumb_width = thumb_height = thumb_size;
-	thumb.resize(thumb_size * thumb_size);
+    release_thumb();
+    thumb_width = thumb_height = thumb_size;
+    thumb.resize(thumb_size * thumb_size);
 
-	float xscale = (float)width / (float)thumb_size;
-	float yscale = (float)height / (float)thumb_size;
-	for(int j = 0; j < thumb_size; j++) {
-		int sy = (int)(yscale * (float)(thumb_size - 1 - j));
-		const unsigned int *src = shot.data() + (size_t)sy * (size_t)width;
-		unsigned int *dst = thumb.data() + j * thumb_size;
-		for(int i = 0; i < thumb_size; i++) {
-			dst[i] = src[(int)(xscale * (float)i)];
-		}
-	}
+    float xscale = (float)width / (float)thumb_size;
+    float yscale = (float)height / (float)thumb_size;
+    for (int j = 0; j < thumb_size; j++) {
+        int sy = (int)(yscale * (float)(thumb_size - 1 - j));
+        const unsigned int *src = shot.data() + (size_t)sy * (size_t)width;
+        unsigned int *dst = thumb.data() + j * thumb_size;
+        for (int i = 0; i < thumb_size; i++) {
+            dst[i] = src[(int)(xscale * (float)i)];
+        }
+    }
 }
 
 void draw_text()
 {
-	bind_font(crayle_font);
-	set_text_color(1, 1, 1, 0.75f);
-	set_text_size(0.75f);
+    bind_font(crayle_font);
+    set_text_color(1, 1, 1, 0.75f);
+    set_text_size(0.75f);
 
-	char buf[64];
-	snprintf(buf, sizeof buf, "%s crayle", get_color_name(cur_col));
-	const Color &c = get_color(cur_col);
-	set_text_color(c.x, c.y, c.z, 0.75f);
-	set_text_pos(0.5f, 0.035f);
-	print_string(buf);
+    char buf[64];
+    snprintf(buf, sizeof buf, "%s crayle", get_color_name(cur_col));
+    const Color &c = get_color(cur_col);
+    set_text_color(c.x, c.y, c.z, 0.75f);
+    set_text_pos(0.5f, 0.035f);
+    print_string(buf);
 
-	set_text_color(1, 1, 1, 0.75f);
-	set_text_pos(0.75f, 0.035f);
-	print_string(collidable_crayle ? "collidable" : "non-collidable");
-	set_text_size(1);
+    set_text_color(1, 1, 1, 0.75f);
+    set_text_pos(0.75f, 0.035f);
+    print_string(collidable_crayle ? "collidable" : "non-collidable");
+    set_text_size(1);
 }
 
 // Distance between two help lines (screen fractions): one and a half text
@@ -345,107 +337,104 @@ void draw_text()
 // the screen (as they would with a font of a large line advance).
 double help_line_step()
 {
-	const double max_step = 0.058;
-	double step = (double)get_line_advance() * 1.5;
-	return step < max_step ? step : max_step;
+    const double max_step = 0.058;
+    double step = (double)get_line_advance() * 1.5;
+    return step < max_step ? step : max_step;
 }
 
 void draw_help()
 {
-	const GLfixed one = 65536;
+    const GLfixed one = 65536;
 
-	glPushAttrib(GL_ENABLE_BIT);
-	glEnable(GL_BLEND);
-	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-	glMatrixMode(GL_MODELVIEW);
-	glPushMatrix();
-	glLoadIdentity();
-	glScalef(aspect, 1, 1);
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glScalef(aspect, 1, 1);
 
-	glBegin(GL_QUADS);
-	glColor4x(0, 0, 0, 0x8000);
-	glVertex3x(-one, -one, 0);
-	glVertex3x(one, -one, 0);
-	glVertex3x(one, one, 0);
-	glVertex3x(-one, one, 0);
-	glEnd();
+    glBegin(GL_QUADS);
+    glColor4x(0, 0, 0, 0x8000);
+    glVertex3x(-one, -one, 0);
+    glVertex3x(one, -one, 0);
+    glVertex3x(one, one, 0);
+    glVertex3x(-one, one, 0);
+    glEnd();
 
-	glPopMatrix();
-	glPopAttrib();
+    glPopMatrix();
+    glPopAttrib();
 
-	set_text_color(1, 1, 1, 0.75f);
-	set_text_size(1);
-	float y = 0.15f;
-	double step = help_line_step();
-	for(int i = 0; help_text_lines[i]; i++) {
-		set_text_pos(0.2f, y);
-		print_string(help_text_lines[i]);
-		// Each line position: previous one plus the double step, rounded to float once.
-		y = (float)((double)y + step);
-	}
+    set_text_color(1, 1, 1, 0.75f);
+    set_text_size(1);
+    float y = 0.15f;
+    double step = help_line_step();
+    for (int i = 0; help_text_lines[i]; i++) {
+        set_text_pos(0.2f, y);
+        print_string(help_text_lines[i]);
+        // Each line position: previous one plus the double step, rounded to float once.
+        y = (float)((double)y + step);
+    }
 }
 
 // The backdrop and the level, with the decorative strokes dimmed for this
 // frame while the stroke-kind view is on.
 void draw_level()
 {
-	if(!dim_decorative) {
-		draw_static_layer(level.get(), pan);
-		return;
-	}
-	const int n = level->get_finished_line_count();
-	std::vector<Color> saved((size_t)n);
-	for(int i = 0; i < n; i++) {
-		PolyLine *line = level->get_line(i);
-		saved[(size_t)i] = line->get_color();
-		if(!level->get_line_colid(i)) {
-			const Color &c = saved[(size_t)i];
-			line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
-		}
-	}
-	draw_static_layer(level.get(), pan);
-	for(int i = 0; i < n; i++) {
-		level->get_line(i)->set_color(saved[(size_t)i]);
-	}
+    if (!dim_decorative) {
+        draw_static_layer(level.get(), pan);
+        return;
+    }
+    const int n = level->get_finished_line_count();
+    std::vector<Color> saved((size_t)n);
+    for (int i = 0; i < n; i++) {
+        PolyLine *line = level->get_line(i);
+        saved[(size_t)i] = line->get_color();
+        if (!level->get_line_colid(i)) {
+            const Color &c = saved[(size_t)i];
+            line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
+        }
+    }
+    draw_static_layer(level.get(), pan);
+    for (int i = 0; i < n; i++) {
+        level->get_line(i)->set_color(saved[(size_t)i]);
+    }
 }
 
 // One frame's changes, before it is drawn: the level learns where the
 // ragdoll preview stands (nothing in the editor moves by itself).
 void update()
 {
-	if(have_ragdoll) {
-		level->set_char_pos(rag->get_position());
-	}
+    if (have_ragdoll) {
+        level->set_char_pos(rag->get_position());
+    }
 }
 
 void draw()
 {
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	glTranslatef(-pan, 0, 0);
-	draw_level();
-	if(have_ragdoll) {
-		rag->draw();
-	}
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-pan, 0, 0);
+    draw_level();
+    if (have_ragdoll) {
+        rag->draw();
+    }
 
-	draw_text();
-	if(show_help) {
-		draw_help();
-	}
-	draw_msg();
-	glutSwapBuffers();
+    draw_text();
+    if (show_help) {
+        draw_help();
+    }
+    draw_msg();
+    glutSwapBuffers();
 }
 
 void disp()
 {
-	update();
-	draw();
+    update();
+    draw();
 }
 
-void idle()
-{
-	redraw_on_change();
-}
+void idle() { redraw_on_change(); }
 
 // Ends the stroke in progress, as a left-button release would: before the
 // level is saved, loaded or cleared and before the editor is left, so that
@@ -453,344 +442,303 @@ void idle()
 // join it to a new one).
 void finish_stroke()
 {
-	if(!cur_line) {
-		return;
-	}
-	bool colid = collidable_crayle;
-	if(colid && stroke_problem(stroke_totals, true)) {
-		// made collidable after it was drawn, and too much so
-		show_message("too many collidable strokes:\nthis one is decoration", 3000, -1);
-		colid = false;
-	}
-	level->fin_line(cur_line, colid, cur_col);
-	cur_line = nullptr;
-	UndoStep step;
-	step.kind = UndoStep::STROKE;
-	push_undo(std::move(step));
+    if (!cur_line) {
+        return;
+    }
+    bool colid = collidable_crayle;
+    if (colid && stroke_problem(stroke_totals, true)) {
+        // made collidable after it was drawn, and too much so
+        show_message("too many collidable strokes:\nthis one is decoration", 3000, -1);
+        colid = false;
+    }
+    level->fin_line(cur_line, colid, cur_col);
+    cur_line = nullptr;
+    UndoStep step;
+    step.kind = UndoStep::STROKE;
+    push_undo(std::move(step));
 }
 
 // The view stops where what is drawn could still be saved (a level file's
 // coordinates are bounded) and drawn (the renderer's fixed point).
 float clamp_pan(float p)
 {
-	const float lim = LevelLimits::max_coord - aspect;
-	return std::max(-lim, std::min(p, lim));
+    const float lim = LevelLimits::max_coord - aspect;
+    return std::max(-lim, std::min(p, lim));
 }
 
 void open_dialog(FileDialogMode m)
 {
-	resume_from_filedlg = true;
-	fdlg_set_unsaved_changes(editor_unsaved_changes());
-	fdlg_set_mode(m);
-	switch_state(SCREEN_SLOT_DIALOG);
+    resume_from_filedlg = true;
+    fdlg_set_unsaved_changes(editor_unsaved_changes());
+    fdlg_set_mode(m);
+    switch_state(SCREEN_SLOT_DIALOG);
 }
 
 void keyb(unsigned char key, int, int)
 {
-	if(key != 'c' && key != 'C') {
-		confirm_forget();
-	}
-	switch(key) {
-	case KEYB_LINE_FEED:	// GP2X B
-	case 'u':
-	case 'U':
-		undo();
-		break;
-	case KEYB_TAB:
-		collidable_crayle = !collidable_crayle;
-		break;
-	case KEYB_ESCAPE:
-		if(setting_start || setting_end) {
-			setting_start = setting_end = false;
-			glutSetCursor(cursor_normal);
-		} else {
-			switch_state(SCREEN_MENU);
-		}
-		break;
-	case ' ':
-		have_ragdoll = true;
-		rag->reset();
-		// without a start marker: above (0, 0), not above a cleared one
-		rag->set_position((level->is_start_set() ? level->get_start() : Vector2(0, 0)) + Vector2(0, 1));
-		break;
-	case '1': case '2': case '3': case '4':
-	case '5': case '6': case '7': case '8':
-		cur_col = key - '1';
-		break;
-	case KEYB_GRAVE:
-		cur_col = (cur_col + 1) % NUM_PALETTE_COLORS;
-		break;
-	case 'c':
-	case 'C':
-		finish_stroke();
-		clear_level();
-		break;
-	case 'h':
-	case 'H':
-		show_help = !show_help;
-		break;
-	case 'l':
-	case 'L':
-		open_dialog(FDLG_LOAD);
-		break;
-	case 'd':
-	case 'D':
-		dim_decorative = !dim_decorative;
-		show_message(dim_decorative ? "decorative strokes dimmed" : "all strokes as drawn", 2000, -1);
-		break;
-	case 's':
-	case 'S':
-		if(dim_decorative) {
-			// The thumbnail shows the level as the game does.
-			dim_decorative = false;
-			disp();
-			dim_decorative = true;
-		}
-		capture_thumb();
-		open_dialog(FDLG_SAVE);
-		break;
-	default:
-		break;
-	}
+    if (key != 'c' && key != 'C') {
+        confirm_forget();
+    }
+    switch (key) {
+    case KEYB_LINE_FEED:  // GP2X B
+    case 'u':
+    case 'U': undo(); break;
+    case KEYB_TAB: collidable_crayle = !collidable_crayle; break;
+    case KEYB_ESCAPE:
+        if (setting_start || setting_end) {
+            setting_start = setting_end = false;
+            glutSetCursor(cursor_normal);
+        } else {
+            switch_state(SCREEN_MENU);
+        }
+        break;
+    case ' ':
+        have_ragdoll = true;
+        rag->reset();
+        // without a start marker: above (0, 0), not above a cleared one
+        rag->set_position((level->is_start_set() ? level->get_start() : Vector2(0, 0)) + Vector2(0, 1));
+        break;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8': cur_col = key - '1'; break;
+    case KEYB_GRAVE: cur_col = (cur_col + 1) % NUM_PALETTE_COLORS; break;
+    case 'c':
+    case 'C':
+        finish_stroke();
+        clear_level();
+        break;
+    case 'h':
+    case 'H': show_help = !show_help; break;
+    case 'l':
+    case 'L': open_dialog(FDLG_LOAD); break;
+    case 'd':
+    case 'D':
+        dim_decorative = !dim_decorative;
+        show_message(dim_decorative ? "decorative strokes dimmed" : "all strokes as drawn", 2000, -1);
+        break;
+    case 's':
+    case 'S':
+        if (dim_decorative) {
+            // The thumbnail shows the level as the game does.
+            dim_decorative = false;
+            disp();
+            dim_decorative = true;
+        }
+        capture_thumb();
+        open_dialog(FDLG_SAVE);
+        break;
+    default: break;
+    }
 }
 
 void skeyb(int key, int, int)
 {
-	switch(key) {
-	case SDLK_HOME:
-	case SDLK_F1:
-		show_message("place start point", 2000, -1);
-		setting_start = true;
-		glutSetCursor(cursor_placing);
-		break;
-	case SDLK_END:
-	case SDLK_F2:
-		show_message("place end point", 2000, -1);
-		setting_end = true;
-		glutSetCursor(cursor_placing);
-		break;
-	default:
-		break;
-	}
+    switch (key) {
+    case SDLK_HOME:
+    case SDLK_F1:
+        show_message("place start point", 2000, -1);
+        setting_start = true;
+        glutSetCursor(cursor_placing);
+        break;
+    case SDLK_END:
+    case SDLK_F2:
+        show_message("place end point", 2000, -1);
+        setting_end = true;
+        glutSetCursor(cursor_placing);
+        break;
+    default: break;
+    }
 }
 
 void mouse(int bn, int state, int x, int y)
 {
-	if(bn == GLUT_LEFT_BUTTON) {
-		Vector2 pt = pointer_to_world(x, y);
-		if(state == GLUT_DOWN) {
-			if(setting_start || setting_end) {
-				return;
-			}
-			if(!cur_line) {
-				begin_stroke_limits();
-				if(const char *why = stroke_problem(LevelTotals(), false)) {
-					stroke_stopped = false;
-					stop_stroke(why);
-					return;
-				}
-				auto line = std::make_unique<PolyLine>();
-				line->set_color(get_color(cur_col));
-				line->set_width(stroke_width);
-				cur_line = level->add_line(std::move(line));
-			}
-			grow_stroke(pt, 0);
-		} else if(setting_start) {
-			UndoStep step = marker_step();
-			if(level->set_start(pt)) {
-				push_undo(std::move(step));
-				setting_start = false;
-				glutSetCursor(cursor_normal);
-			} else {
-				show_message("invalid placement, try again", 2000, -1);
-			}
-		} else if(setting_end) {
-			UndoStep step = marker_step();
-			if(level->set_end(pt)) {
-				push_undo(std::move(step));
-				setting_end = false;
-				glutSetCursor(cursor_normal);
-			} else {
-				show_message("invalid placement, try again", 2000, -1);
-			}
-		} else if(cur_line) {
-			finish_stroke();
-		}
-	} else if(bn == GLUT_MIDDLE_BUTTON) {
-		pan_prev_x = state == GLUT_DOWN ? x : -1;
-	}
+    if (bn == GLUT_LEFT_BUTTON) {
+        Vector2 pt = pointer_to_world(x, y);
+        if (state == GLUT_DOWN) {
+            if (setting_start || setting_end) {
+                return;
+            }
+            if (!cur_line) {
+                begin_stroke_limits();
+                if (const char *why = stroke_problem(LevelTotals(), false)) {
+                    stroke_stopped = false;
+                    stop_stroke(why);
+                    return;
+                }
+                auto line = std::make_unique<PolyLine>();
+                line->set_color(get_color(cur_col));
+                line->set_width(stroke_width);
+                cur_line = level->add_line(std::move(line));
+            }
+            grow_stroke(pt, 0);
+        } else if (setting_start) {
+            UndoStep step = marker_step();
+            if (level->set_start(pt)) {
+                push_undo(std::move(step));
+                setting_start = false;
+                glutSetCursor(cursor_normal);
+            } else {
+                show_message("invalid placement, try again", 2000, -1);
+            }
+        } else if (setting_end) {
+            UndoStep step = marker_step();
+            if (level->set_end(pt)) {
+                push_undo(std::move(step));
+                setting_end = false;
+                glutSetCursor(cursor_normal);
+            } else {
+                show_message("invalid placement, try again", 2000, -1);
+            }
+        } else if (cur_line) {
+            finish_stroke();
+        }
+    } else if (bn == GLUT_MIDDLE_BUTTON) {
+        pan_prev_x = state == GLUT_DOWN ? x : -1;
+    }
 }
 
 void motion(int x, int y)
 {
-	if(cur_line) {
-		grow_stroke(pointer_to_world(x, y), stroke_min_dist);
-	}
-	if(pan_prev_x >= 0) {
-		// Half the window in whole pixels (integer division on purpose).
-		pan = clamp_pan(pan + (float)(pan_prev_x - x) / (float)(width / 2));  // NOLINT(bugprone-integer-division)
-		pan_prev_x = x;
-	}
+    if (cur_line) {
+        grow_stroke(pointer_to_world(x, y), stroke_min_dist);
+    }
+    if (pan_prev_x >= 0) {
+        // Half the window in whole pixels (integer division on purpose).
+        pan = clamp_pan(pan + (float)(pan_prev_x - x) / (float)(width / 2));  // NOLINT(bugprone-integer-division)
+        pan_prev_x = x;
+    }
 }
 
 // Saves the level and its thumbnail into the slot file `name`, saying why
 // when that fails.
 void save_level(const char *name)
 {
-	std::vector<unsigned char> bytes;
-	std::string why;
-	if(!level->to_bytes(&bytes)) {
-		const char *problem = level->get_totals().problem();
-		why = problem ? problem : "the level cannot be stored";
-	} else if(save_slot(name, bytes, thumb.empty() ? nullptr : thumb.data(), thumb_width, thumb_height, &why)) {
-		mark_clean();
-		show_message("level saved", 2000, -1);
-		return;
-	}
-	std::string msg = "failed to save level\n" + why;
-	show_message(msg.c_str(), 3000, -1);
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!level->to_bytes(&bytes)) {
+        const char *problem = level->get_totals().problem();
+        why = problem ? problem : "the level cannot be stored";
+    } else if (save_slot(name, bytes, thumb.empty() ? nullptr : thumb.data(), thumb_width, thumb_height, &why)) {
+        mark_clean();
+        show_message("level saved", 2000, -1);
+        return;
+    }
+    std::string msg = "failed to save level\n" + why;
+    show_message(msg.c_str(), 3000, -1);
 }
 
 void resume()
 {
-	const char *name = fdlg_get_fname();
-	FileDialogMode m = fdlg_get_mode();
-	if(name) {
-		if(m == FDLG_LOAD) {
-			if(level->load(name)) {
-				// Loading replaced every stroke, the unfinished one too.
-				cur_line = nullptr;
-				forget_history();
-				mark_clean();
-				show_message("level loaded", 2000, -1);
-			} else {
-				show_message("failed to load level", 2000, -1);
-			}
-		} else {
-			save_level(name);
-		}
+    const char *name = fdlg_get_fname();
+    FileDialogMode m = fdlg_get_mode();
+    if (name) {
+        if (m == FDLG_LOAD) {
+            if (level->load(name)) {
+                // Loading replaced every stroke, the unfinished one too.
+                cur_line = nullptr;
+                forget_history();
+                mark_clean();
+                show_message("level loaded", 2000, -1);
+            } else {
+                show_message("failed to load level", 2000, -1);
+            }
+        } else {
+            save_level(name);
+        }
 #ifdef __EMSCRIPTEN__
-		// In the browser levels/ lives in memory until it is copied to the
-		// page's persistent storage (web/pre.js).
-		if(m == FDLG_SAVE) {
-			EM_ASM(if(Module.scrawlixLevelsChanged) Module.scrawlixLevelsChanged(););
-		}
+        // In the browser levels/ lives in memory until it is copied to the
+        // page's persistent storage (web/pre.js).
+        if (m == FDLG_SAVE) {
+            EM_ASM(if (Module.scrawlixLevelsChanged) Module.scrawlixLevelsChanged(););
+        }
 #endif
-	}
-	release_thumb();
-	resume_from_filedlg = false;
+    }
+    release_thumb();
+    resume_from_filedlg = false;
 }
 
-}	// namespace
+}  // namespace
 
-Level *editor_level()
-{
-	return level.get();
-}
+Level *editor_level() { return level.get(); }
 
-SimSpace *editor_space()
-{
-	return space.get();
-}
+SimSpace *editor_space() { return space.get(); }
 
-float editor_pan()
-{
-	return pan;
-}
+float editor_pan() { return pan; }
 
-int editor_color()
-{
-	return cur_col;
-}
+int editor_color() { return cur_col; }
 
-bool editor_collidable()
-{
-	return collidable_crayle;
-}
+bool editor_collidable() { return collidable_crayle; }
 
-bool editor_dims_decorative()
-{
-	return dim_decorative;
-}
+bool editor_dims_decorative() { return dim_decorative; }
 
-bool editor_help_shown()
-{
-	return show_help;
-}
+bool editor_help_shown() { return show_help; }
 
-bool editor_placing_start()
-{
-	return setting_start;
-}
+bool editor_placing_start() { return setting_start; }
 
-bool editor_placing_end()
-{
-	return setting_end;
-}
+bool editor_placing_end() { return setting_end; }
 
 bool editor_unsaved_changes()
 {
-	if(level_empty()) {
-		return false;	// nothing that could be lost
-	}
-	return !clean_known || content() != clean_content;
+    if (level_empty()) {
+        return false;  // nothing that could be lost
+    }
+    return !clean_known || content() != clean_content;
 }
 
-size_t editor_undo_steps()
-{
-	return history.size();
-}
+size_t editor_undo_steps() { return history.size(); }
 
-size_t editor_undo_bytes()
-{
-	return history_bytes;
-}
+size_t editor_undo_bytes() { return history_bytes; }
 
 void editor_forget_undo()
 {
-	forget_history();
-	mark_clean();
+    forget_history();
+    mark_clean();
 }
 
 bool editor_init()
 {
-	if(!space) {
-		space = std::make_unique<SimSpace>();
-		set_up_screen_space(space.get(), Vector2(0, -5));
-		level = std::make_unique<Level>();
-		level->set_space(space.get());
-	}
-	return true;
+    if (!space) {
+        space = std::make_unique<SimSpace>();
+        set_up_screen_space(space.get(), Vector2(0, -5));
+        level = std::make_unique<Level>();
+        level->set_space(space.get());
+    }
+    return true;
 }
 
 void editor_start()
 {
-	glutDisplayFunc(disp);
-	glutKeyboardFunc(keyb);
-	glutSpecialFunc(skeyb);
-	glutMouseFunc(mouse);
-	glutMotionFunc(motion);
-	glutIdleFunc(idle);
-	glutSetCursor(cursor_normal);
+    glutDisplayFunc(disp);
+    glutKeyboardFunc(keyb);
+    glutSpecialFunc(skeyb);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    glutIdleFunc(idle);
+    glutSetCursor(cursor_normal);
 
-	rag->add_to_space(space.get());
-	rag->set_color(get_color(get_player_color()));
+    rag->add_to_space(space.get());
+    rag->set_color(get_color(get_player_color()));
 
-	if(!resume_from_filedlg) {
-		pan = 0;
-		return;
-	}
-	resume();
+    if (!resume_from_filedlg) {
+        pan = 0;
+        return;
+    }
+    resume();
 }
 
 void editor_stop()
 {
-	finish_stroke();
-	rag->remove_from_space(space.get());
-	glutKeyboardFunc(nullptr);
-	glutSpecialFunc(nullptr);
-	glutMouseFunc(nullptr);
-	glutMotionFunc(nullptr);
-	glutIdleFunc(nullptr);
-	glutSetCursor(1);
+    finish_stroke();
+    rag->remove_from_space(space.get());
+    glutKeyboardFunc(nullptr);
+    glutSpecialFunc(nullptr);
+    glutMouseFunc(nullptr);
+    glutMotionFunc(nullptr);
+    glutIdleFunc(nullptr);
+    glutSetCursor(1);
 }

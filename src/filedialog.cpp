@@ -33,11 +33,11 @@ namespace {
 const int num_slots = 8;
 
 struct FileSlot {
-	bool used;
-	// a file is there but it is not a level that loads (or not a regular
-	// file): shown as damaged, and not overwritten without asking
-	bool damaged;
-	unsigned int shot_tex;
+    bool used;
+    // a file is there but it is not a level that loads (or not a regular
+    // file): shown as damaged, and not overwritten without asking
+    bool damaged;
+    unsigned int shot_tex;
 };
 
 // Thumbnails larger than this (the editor writes 256 x 256) are refused
@@ -62,51 +62,51 @@ const GLfixed fx_one = 65536;
 // are refused before decoding.
 unsigned int load_thumbnail(const char *name)
 {
-	int xsz = 0, ysz = 0;
-	void *img = load_image_within(name, max_thumb_side, max_thumb_side, &xsz, &ysz);
-	if(!img) {
-		return 0;
-	}
-	unsigned int tex = texture_from_image(img, xsz, ysz);
-	free_image(img);
-	return tex;
+    int xsz = 0, ysz = 0;
+    void *img = load_image_within(name, max_thumb_side, max_thumb_side, &xsz, &ysz);
+    if (!img) {
+        return 0;
+    }
+    unsigned int tex = texture_from_image(img, xsz, ysz);
+    free_image(img);
+    return tex;
 }
 
 void find_files()
 {
-	scans++;	// thumbnails are loaded anew (a texture name may come back)
-	Level tmp;
-	for(int i = 0; i < num_slots; i++) {
-		sel = i;
-		const char *name = fdlg_get_fname();
-		if(slot[i].shot_tex) {
-			glDeleteTextures(1, &slot[i].shot_tex);
-		}
-		slot[i].shot_tex = 0;
+    scans++;  // thumbnails are loaded anew (a texture name may come back)
+    Level tmp;
+    for (int i = 0; i < num_slots; i++) {
+        sel = i;
+        const char *name = fdlg_get_fname();
+        if (slot[i].shot_tex) {
+            glDeleteTextures(1, &slot[i].shot_tex);
+        }
+        slot[i].shot_tex = 0;
 
-		slot[i].used = false;
-		slot[i].damaged = false;
-		struct stat st;
-		if(stat(name, &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-			continue;	// no file: an unused slot
-		}
-		if(!tmp.load(name)) {
-			slot[i].damaged = true;
-			continue;
-		}
-		slot[i].used = true;
-		tmp.reset();
+        slot[i].used = false;
+        slot[i].damaged = false;
+        struct stat st;
+        if (stat(name, &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            continue;  // no file: an unused slot
+        }
+        if (!tmp.load(name)) {
+            slot[i].damaged = true;
+            continue;
+        }
+        slot[i].used = true;
+        tmp.reset();
 
-		char shot_name[sizeof fname + 5];
-		snprintf(shot_name, sizeof shot_name, "%s.png", name);
-		// a level without a thumbnail is normal: nothing to report
-		if(stat(shot_name, &st) != 0 && errno == ENOENT) {
-			continue;
-		}
-		slot[i].shot_tex = load_thumbnail(shot_name);
-		glGetError();
-	}
-	sel = 0;
+        char shot_name[sizeof fname + 5];
+        snprintf(shot_name, sizeof shot_name, "%s.png", name);
+        // a level without a thumbnail is normal: nothing to report
+        if (stat(shot_name, &st) != 0 && errno == ENOENT) {
+            continue;
+        }
+        slot[i].shot_tex = load_thumbnail(shot_name);
+        glGetError();
+    }
+    sel = 0;
 }
 
 // Distance between two slot rows (screen fractions): twelve text lines, but
@@ -114,295 +114,268 @@ void find_files()
 // (a font with a large line advance would push the lower slots off it).
 double row_step()
 {
-	const double max_step = 0.22;
-	double step = (double)get_line_advance() * 12.0;
-	return step < max_step ? step : max_step;
+    const double max_step = 0.22;
+    double step = (double)get_line_advance() * 12.0;
+    return step < max_step ? step : max_step;
 }
 
 void draw_shot(int idx, float x, float y)
 {
-	// Screen fraction to world in double, rounded to float once.
-	float wx = (float)((double)aspect * (2.0 * x - 1.0));
-	float wy = (float)(1.0 - 2.0 * y);
+    // Screen fraction to world in double, rounded to float once.
+    float wx = (float)((double)aspect * (2.0 * x - 1.0));
+    float wy = (float)(1.0 - 2.0 * y);
 
-	glPushAttrib(GL_ENABLE_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glPushMatrix();
+    glPushAttrib(GL_ENABLE_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
 
-	glTranslatef(wx - 0.3f, wy + 0.01f, 0);
-	glScalef(aspect * 0.18f, 0.18f, 0.18f);
+    glTranslatef(wx - 0.3f, wy + 0.01f, 0);
+    glScalef(aspect * 0.18f, 0.18f, 0.18f);
 
-	if(slot[idx].shot_tex) {
-		glBindTexture(GL_TEXTURE_2D, slot[idx].shot_tex);
-		glEnable(GL_TEXTURE_2D);
-		glColor4x(fx_one, fx_one, fx_one, fx_one);
-	} else {
-		glColor4x(0, 0, 0, fx_one);
-		glDisable(GL_TEXTURE_2D);
-	}
+    if (slot[idx].shot_tex) {
+        glBindTexture(GL_TEXTURE_2D, slot[idx].shot_tex);
+        glEnable(GL_TEXTURE_2D);
+        glColor4x(fx_one, fx_one, fx_one, fx_one);
+    } else {
+        glColor4x(0, 0, 0, fx_one);
+        glDisable(GL_TEXTURE_2D);
+    }
 
-	glBegin(GL_QUADS);
-	glTexCoord3x(0, 0, 0);
-	glVertex3x(-fx_one, -fx_one, 0);
-	glTexCoord3x(fx_one, 0, 0);
-	glVertex3x(fx_one, -fx_one, 0);
-	glTexCoord3x(fx_one, fx_one, 0);
-	glVertex3x(fx_one, fx_one, 0);
-	glTexCoord3x(0, fx_one, 0);
-	glVertex3x(-fx_one, fx_one, 0);
-	glEnd();
+    glBegin(GL_QUADS);
+    glTexCoord3x(0, 0, 0);
+    glVertex3x(-fx_one, -fx_one, 0);
+    glTexCoord3x(fx_one, 0, 0);
+    glVertex3x(fx_one, -fx_one, 0);
+    glTexCoord3x(fx_one, fx_one, 0);
+    glVertex3x(fx_one, fx_one, 0);
+    glTexCoord3x(0, fx_one, 0);
+    glVertex3x(-fx_one, fx_one, 0);
+    glEnd();
 
-	Color frame = idx == sel ? get_color(COLOR_SELECTED) : Color(1, 1, 1, 1);
-	const float w = 0.15f;
-	draw_crayle_line(Vector2(-1.5f, -1), Vector2(1.5f, -1), w, frame);
-	draw_crayle_line(Vector2(1, -1.5f), Vector2(1, 1.5f), w, frame);
-	draw_crayle_line(Vector2(1.5f, 1), Vector2(-1.5f, 1), w, frame);
-	draw_crayle_line(Vector2(-1, 1.5f), Vector2(-1, -1.5f), w, frame);
+    Color frame = idx == sel ? get_color(COLOR_SELECTED) : Color(1, 1, 1, 1);
+    const float w = 0.15f;
+    draw_crayle_line(Vector2(-1.5f, -1), Vector2(1.5f, -1), w, frame);
+    draw_crayle_line(Vector2(1, -1.5f), Vector2(1, 1.5f), w, frame);
+    draw_crayle_line(Vector2(1.5f, 1), Vector2(-1.5f, 1), w, frame);
+    draw_crayle_line(Vector2(-1, 1.5f), Vector2(-1, -1.5f), w, frame);
 
-	glPopMatrix();
-	glPopAttrib();
+    glPopMatrix();
+    glPopAttrib();
 }
 
 // What the dialog is for, at the top of the screen.
 void draw_title()
 {
-	const char *title = mode == FDLG_LOAD ? "load a level" : "save the level";
-	const Color &c = get_color(COLOR_TITLE);
-	set_text_color(c.x, c.y, c.z, 1);
-	set_text_size(0.75f);
-	set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(title)), 0.05f);
-	print_string(title);
-	set_text_size(1);
+    const char *title = mode == FDLG_LOAD ? "load a level" : "save the level";
+    const Color &c = get_color(COLOR_TITLE);
+    set_text_color(c.x, c.y, c.z, 1);
+    set_text_size(0.75f);
+    set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(title)), 0.05f);
+    print_string(title);
+    set_text_size(1);
 }
 
 // Everything but the message: backdrop, title, labels, thumbnails, frames.
 void draw_picture()
 {
-	draw_backdrop(0);
+    draw_backdrop(0);
 
-	bind_font(crayle_font);
-	draw_title();
-	float x = 0.32f, y = 0.15f;
-	for(int i = 0; i < num_slots; i++) {
-		if(slot[i].used) {
-			const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
-			set_text_color(c.x, c.y, c.z, 1);
-		} else {
-			float g = i == sel ? 0.7f : 0.4f;
-			set_text_color(g, g, g, 1);
-		}
-		char label[32];
-		snprintf(label, sizeof label, "level %d", i + 1);
-		set_text_pos(x, y);
-		print_string(label);
-		if(slot[i].damaged) {
-			set_text_color(0.95f, 0.45f, 0.4f, 1);
-			set_text_size(0.6f);
-			set_text_pos(x, (float)((double)y + row_step() * 0.25));
-			print_string("damaged");
-			set_text_size(1);
-		}
+    bind_font(crayle_font);
+    draw_title();
+    float x = 0.32f, y = 0.15f;
+    for (int i = 0; i < num_slots; i++) {
+        if (slot[i].used) {
+            const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
+            set_text_color(c.x, c.y, c.z, 1);
+        } else {
+            float g = i == sel ? 0.7f : 0.4f;
+            set_text_color(g, g, g, 1);
+        }
+        char label[32];
+        snprintf(label, sizeof label, "level %d", i + 1);
+        set_text_pos(x, y);
+        print_string(label);
+        if (slot[i].damaged) {
+            set_text_color(0.95f, 0.45f, 0.4f, 1);
+            set_text_size(0.6f);
+            set_text_pos(x, (float)((double)y + row_step() * 0.25));
+            print_string("damaged");
+            set_text_size(1);
+        }
 
-		draw_shot(i, x, y);
+        draw_shot(i, x, y);
 
-		if(i == 3) {
-			x = 0.75f;
-			y = 0.15f;
-		} else {
-			// Previous row plus the double step, rounded to float once.
-			y = (float)((double)y + row_step());
-		}
-	}
+        if (i == 3) {
+            x = 0.75f;
+            y = 0.15f;
+        } else {
+            // Previous row plus the double step, rounded to float once.
+            y = (float)((double)y + row_step());
+        }
+    }
 }
 
 // The picture restored from the copy kept while nothing it shows changes
 // (the fast drawing path); drawn and kept again otherwise.
 void draw_kept_picture()
 {
-	static KeptFrame kept;
-	bind_font(crayle_font);
-	std::vector<uint64_t> key;
-	KeptFrame::add_drawing_state(&key);
-	const Color *colors[] = {&get_color(COLOR_TITLE), &get_color(COLOR_SELECTED), &get_color(COLOR_UNSELECTED)};
-	for(const Color *c : colors) {
-		const float rgb[3] = {c->x, c->y, c->z};
-		for(float v : rgb) {
-			uint32_t u;
-			memcpy(&u, &v, 4);
-			key.push_back(u);
-		}
-	}
-	const float metrics[2] = {aspect, get_line_advance()};
-	for(float v : metrics) {
-		uint32_t u;
-		memcpy(&u, &v, 4);
-		key.push_back(u);
-	}
-	key.push_back(crayle_font);
-	key.push_back(scans);
-	key.push_back((uint64_t)mode << 32 | (uint32_t)sel);
-	for(const FileSlot &f : slot) {
-		key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));
-	}
-	if(!kept.restore(key)) {
-		glClear(GL_COLOR_BUFFER_BIT);
-		draw_picture();
-		kept.keep(key);
-	}
+    static KeptFrame kept;
+    bind_font(crayle_font);
+    std::vector<uint64_t> key;
+    KeptFrame::add_drawing_state(&key);
+    const Color *colors[] = {&get_color(COLOR_TITLE), &get_color(COLOR_SELECTED), &get_color(COLOR_UNSELECTED)};
+    for (const Color *c : colors) {
+        const float rgb[3] = {c->x, c->y, c->z};
+        for (float v : rgb) {
+            uint32_t u;
+            memcpy(&u, &v, 4);
+            key.push_back(u);
+        }
+    }
+    const float metrics[2] = {aspect, get_line_advance()};
+    for (float v : metrics) {
+        uint32_t u;
+        memcpy(&u, &v, 4);
+        key.push_back(u);
+    }
+    key.push_back(crayle_font);
+    key.push_back(scans);
+    key.push_back((uint64_t)mode << 32 | (uint32_t)sel);
+    for (const FileSlot &f : slot) {
+        key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));
+    }
+    if (!kept.restore(key)) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_picture();
+        kept.keep(key);
+    }
 }
 
 void disp()
 {
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	if(fast_drawing) {
-		draw_kept_picture();	// clears only when it draws
-	} else {
-		glClear(GL_COLOR_BUFFER_BIT);
-		draw_picture();
-	}
-	draw_msg();
-	glutSwapBuffers();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (fast_drawing) {
+        draw_kept_picture();  // clears only when it draws
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_picture();
+    }
+    draw_msg();
+    glutSwapBuffers();
 }
 
-void idle()
-{
-	redraw_on_change();
-}
+void idle() { redraw_on_change(); }
 
 // Enter on the selected slot: back to the editor, which loads or saves,
 // unless there is nothing to load or the player has to confirm first.
 void accept()
 {
-	if(mode == FDLG_LOAD) {
-		if(slot[sel].damaged) {
-			show_message("that slot is damaged", 2000, -1);
-			return;
-		}
-		if(!slot[sel].used) {
-			show_message("that's an unused slot", 2000, -1);
-			return;
-		}
-		if(unsaved_changes &&
-				!confirm_again(CONFIRM_LOAD, sel, "the level has unsaved changes:\npress again to load")) {
-			return;
-		}
-	} else if(slot[sel].used || slot[sel].damaged) {
-		const char *q = slot[sel].damaged ? "overwrite the damaged slot?\npress again to save"
-						  : "overwrite that level?\npress again to save";
-		if(!confirm_again(CONFIRM_OVERWRITE, sel, q)) {
-			return;
-		}
-	}
-	chosen = sel;
-	switch_state(SCREEN_EDITOR);
+    if (mode == FDLG_LOAD) {
+        if (slot[sel].damaged) {
+            show_message("that slot is damaged", 2000, -1);
+            return;
+        }
+        if (!slot[sel].used) {
+            show_message("that's an unused slot", 2000, -1);
+            return;
+        }
+        if (unsaved_changes &&
+            !confirm_again(CONFIRM_LOAD, sel, "the level has unsaved changes:\npress again to load")) {
+            return;
+        }
+    } else if (slot[sel].used || slot[sel].damaged) {
+        const char *q = slot[sel].damaged ? "overwrite the damaged slot?\npress again to save"
+                                          : "overwrite that level?\npress again to save";
+        if (!confirm_again(CONFIRM_OVERWRITE, sel, q)) {
+            return;
+        }
+    }
+    chosen = sel;
+    switch_state(SCREEN_EDITOR);
 }
 
 void keyb(unsigned char key, int, int)
 {
-	switch(key) {
-	case KEYB_LINE_FEED:
-	case KEYB_RETURN:
-		accept();
-		break;
-	case KEYB_ESCAPE:
-		confirm_forget();
-		sel = -1;
-		switch_state(SCREEN_EDITOR);
-		break;
-	default:
-		break;
-	}
+    switch (key) {
+    case KEYB_LINE_FEED:
+    case KEYB_RETURN: accept(); break;
+    case KEYB_ESCAPE:
+        confirm_forget();
+        sel = -1;
+        switch_state(SCREEN_EDITOR);
+        break;
+    default: break;
+    }
 }
 
 void skeyb(int key, int, int)
 {
-	confirm_forget();
-	if(key == SDLK_UP && sel > 0) {
-		sel--;
-		glutPostRedisplay();
-	} else if(key == SDLK_DOWN && sel < num_slots - 1) {
-		sel++;
-		glutPostRedisplay();
-	}
+    confirm_forget();
+    if (key == SDLK_UP && sel > 0) {
+        sel--;
+        glutPostRedisplay();
+    } else if (key == SDLK_DOWN && sel < num_slots - 1) {
+        sel++;
+        glutPostRedisplay();
+    }
 }
 
-}	// namespace
+}  // namespace
 
-void fdlg_set_mode(FileDialogMode fdlg_mode)
-{
-	mode = fdlg_mode;
-}
+void fdlg_set_mode(FileDialogMode fdlg_mode) { mode = fdlg_mode; }
 
-FileDialogMode fdlg_get_mode()
-{
-	return mode;
-}
+FileDialogMode fdlg_get_mode() { return mode; }
 
 const char *fdlg_get_fname()
 {
-	if(sel < 0 || sel >= num_slots) {
-		return nullptr;
-	}
-	snprintf(fname, sizeof fname, "%s", slot_path(sel).c_str());
-	return fname;
+    if (sel < 0 || sel >= num_slots) {
+        return nullptr;
+    }
+    snprintf(fname, sizeof fname, "%s", slot_path(sel).c_str());
+    return fname;
 }
 
 const char *fdlg_get_chosen_fname()
 {
-	if(chosen < 0 || chosen >= num_slots) {
-		return nullptr;
-	}
-	snprintf(fname, sizeof fname, "%s", slot_path(chosen).c_str());
-	return fname;
+    if (chosen < 0 || chosen >= num_slots) {
+        return nullptr;
+    }
+    snprintf(fname, sizeof fname, "%s", slot_path(chosen).c_str());
+    return fname;
 }
 
-int fdlg_selected()
-{
-	return sel;
-}
+int fdlg_selected() { return sel; }
 
-void fdlg_set_unsaved_changes(bool unsaved)
-{
-	unsaved_changes = unsaved;
-}
+void fdlg_set_unsaved_changes(bool unsaved) { unsaved_changes = unsaved; }
 
-bool fdlg_slot_damaged(int i)
-{
-	return i >= 0 && i < num_slots && slot[i].damaged;
-}
+bool fdlg_slot_damaged(int i) { return i >= 0 && i < num_slots && slot[i].damaged; }
 
-bool fdlg_slot_used(int i)
-{
-	return i >= 0 && i < num_slots && slot[i].used;
-}
+bool fdlg_slot_used(int i) { return i >= 0 && i < num_slots && slot[i].used; }
 
-unsigned int fdlg_slot_texture(int i)
-{
-	return i >= 0 && i < num_slots ? slot[i].shot_tex : 0;
-}
+unsigned int fdlg_slot_texture(int i) { return i >= 0 && i < num_slots ? slot[i].shot_tex : 0; }
 
 bool fdlg_init()
 {
-	// as at program start: nothing selected or chosen yet
-	sel = -1;
-	chosen = -1;
-	return true;
+    // as at program start: nothing selected or chosen yet
+    sel = -1;
+    chosen = -1;
+    return true;
 }
 
 void fdlg_start()
 {
-	glutDisplayFunc(disp);
-	glutKeyboardFunc(keyb);
-	glutSpecialFunc(skeyb);
-	glutIdleFunc(idle);
-	confirm_forget();
-	find_files();
+    glutDisplayFunc(disp);
+    glutKeyboardFunc(keyb);
+    glutSpecialFunc(skeyb);
+    glutIdleFunc(idle);
+    confirm_forget();
+    find_files();
 }
 
 void fdlg_stop()
 {
-	glutKeyboardFunc(nullptr);
-	glutSpecialFunc(nullptr);
-	glutIdleFunc(nullptr);
+    glutKeyboardFunc(nullptr);
+    glutSpecialFunc(nullptr);
+    glutIdleFunc(nullptr);
 }

@@ -3,10 +3,7 @@
 #ifndef SCRAWLIX_FILEDIALOG_H_
 #define SCRAWLIX_FILEDIALOG_H_
 
-enum FileDialogMode {
-	FDLG_LOAD = 0,
-	FDLG_SAVE = 1
-};
+enum FileDialogMode { FDLG_LOAD = 0, FDLG_SAVE = 1 };
 
 void fdlg_set_mode(FileDialogMode fdlg_mode);
 // Whether the editor's level holds unsaved work: loading over it then asks

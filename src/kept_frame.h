@@ -10,21 +10,21 @@
 
 class KeptFrame {
 public:
-	// Puts the drawing state every picture depends on into *key: the frame
-	// buffer and viewport, the three matrices, the enabled capabilities, the
-	// backdrop's generation and the crayle texture.
-	static void add_drawing_state(std::vector<uint64_t> *key);
+    // Puts the drawing state every picture depends on into *key: the frame
+    // buffer and viewport, the three matrices, the enabled capabilities, the
+    // backdrop's generation and the crayle texture.
+    static void add_drawing_state(std::vector<uint64_t> *key);
 
-	// True when the copy kept under key has been put back into the frame
-	// buffer; false when the caller has to draw (and may then keep()).
-	bool restore(const std::vector<uint64_t> &key);
-	// Keeps a copy of the frame buffer under key.
-	void keep(std::vector<uint64_t> key);
-	void forget();
+    // True when the copy kept under key has been put back into the frame
+    // buffer; false when the caller has to draw (and may then keep()).
+    bool restore(const std::vector<uint64_t> &key);
+    // Keeps a copy of the frame buffer under key.
+    void keep(std::vector<uint64_t> key);
+    void forget();
 
 private:
-	std::vector<uint64_t> kept_key;
-	std::vector<uint16_t> kept_pixels;
+    std::vector<uint64_t> kept_key;
+    std::vector<uint16_t> kept_pixels;
 };
 
 #endif

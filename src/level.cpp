@@ -22,7 +22,7 @@
 #include "polyline.h"
 
 static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
-		"level files store IEEE-754 single precision reals");
+              "level files store IEEE-754 single precision reals");
 
 namespace {
 
@@ -34,696 +34,639 @@ const float marker_height = 0.1f;
 
 // One stroke record of a level file.
 struct StrokeRecord {
-	int32_t color;
-	bool colid;
-	size_t first;	// index of its first point in LevelImage::points
-	size_t count;
+    int32_t color;
+    bool colid;
+    size_t first;  // index of its first point in LevelImage::points
+    size_t count;
 };
 
 // The whole content of a level file.
 struct LevelImage {
-	std::vector<StrokeRecord> strokes;
-	std::vector<Vector2> points;
-	bool start_set, end_set;
-	Vector2 start_pos, end_pos;
+    std::vector<StrokeRecord> strokes;
+    std::vector<Vector2> points;
+    bool start_set, end_set;
+    Vector2 start_pos, end_pos;
 };
 
 class Reader {
 public:
-	Reader(const unsigned char *data, size_t size) : data(data), size(size), pos(0) {}
+    Reader(const unsigned char *data, size_t size) : data(data), size(size), pos(0) {}
 
-	size_t remaining() const { return size - pos; }
+    size_t remaining() const { return size - pos; }
 
-	bool read_u32(uint32_t *v)
-	{
-		if(remaining() < 4) {
-			return false;
-		}
-		const unsigned char *p = data + pos;
-		*v = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-		pos += 4;
-		return true;
-	}
+    bool read_u32(uint32_t *v)
+    {
+        if (remaining() < 4) {
+            return false;
+        }
+        const unsigned char *p = data + pos;
+        *v = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+        pos += 4;
+        return true;
+    }
 
-	bool read_i32(int32_t *v)
-	{
-		uint32_t u;
-		if(!read_u32(&u)) {
-			return false;
-		}
-		std::memcpy(v, &u, 4);	// two's complement, without an out-of-range conversion
-		return true;
-	}
+    bool read_i32(int32_t *v)
+    {
+        uint32_t u;
+        if (!read_u32(&u)) {
+            return false;
+        }
+        std::memcpy(v, &u, 4);  // two's complement, without an out-of-range conversion
+        return true;
+    }
 
-	bool read_f32(float *v)
-	{
-		uint32_t u;
-		if(!read_u32(&u)) {
-			return false;
-		}
-		std::memcpy(v, &u, 4);
-		return true;
-	}
+    bool read_f32(float *v)
+    {
+        uint32_t u;
+        if (!read_u32(&u)) {
+            return false;
+        }
+        std::memcpy(v, &u, 4);
+        return true;
+    }
 
 private:
-	const unsigned char *data;
-	size_t size, pos;
+    const unsigned char *data;
+    size_t size, pos;
 };
 
 void put_u32(std::vector<unsigned char> *buf, uint32_t v)
 {
-	buf->push_back((unsigned char)(v & 0xff));
-	buf->push_back((unsigned char)((v >> 8) & 0xff));
-	buf->push_back((unsigned char)((v >> 16) & 0xff));
-	buf->push_back((unsigned char)((v >> 24) & 0xff));
+    buf->push_back((unsigned char)(v & 0xff));
+    buf->push_back((unsigned char)((v >> 8) & 0xff));
+    buf->push_back((unsigned char)((v >> 16) & 0xff));
+    buf->push_back((unsigned char)((v >> 24) & 0xff));
 }
 
 void put_i32(std::vector<unsigned char> *buf, int32_t v)
 {
-	uint32_t u;
-	std::memcpy(&u, &v, 4);
-	put_u32(buf, u);
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    put_u32(buf, u);
 }
 
 void put_f32(std::vector<unsigned char> *buf, float v)
 {
-	uint32_t u;
-	std::memcpy(&u, &v, 4);
-	put_u32(buf, u);
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    put_u32(buf, u);
 }
 
 bool coord_ok(float v)
 {
-	// false for NaN as well
-	return v >= -LevelLimits::max_coord && v <= LevelLimits::max_coord;
+    // false for NaN as well
+    return v >= -LevelLimits::max_coord && v <= LevelLimits::max_coord;
 }
 
-bool point_ok(const Vector2 &p)
-{
-	return coord_ok(p.x) && coord_ok(p.y);
-}
+bool point_ok(const Vector2 &p) { return coord_ok(p.x) && coord_ok(p.y); }
 
 // Hash cells covered by the bounding box of a segment of thickness radius
 // `rad` (coordinates already known to be within max_coord).
 double segment_cells(const Vector2 &a, const Vector2 &b, double rad)
 {
-	const double cell = LevelLimits::hash_cell;
-	double lx = std::fmin(a.x, b.x) - rad, hx = std::fmax(a.x, b.x) + rad;
-	double ly = std::fmin(a.y, b.y) - rad, hy = std::fmax(a.y, b.y) + rad;
-	double nx = std::floor(hx / cell) - std::floor(lx / cell) + 1.0;
-	double ny = std::floor(hy / cell) - std::floor(ly / cell) + 1.0;
-	return nx * ny;
+    const double cell = LevelLimits::hash_cell;
+    double lx = std::fmin(a.x, b.x) - rad, hx = std::fmax(a.x, b.x) + rad;
+    double ly = std::fmin(a.y, b.y) - rad, hy = std::fmax(a.y, b.y) + rad;
+    double nx = std::floor(hx / cell) - std::floor(lx / cell) + 1.0;
+    double ny = std::floor(hy / cell) - std::floor(ly / cell) + 1.0;
+    return nx * ny;
 }
 
 // Parses and checks a complete level file. On success fills `img`.
 // Trailing bytes after the goal position are ignored, as they always were.
 bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
 {
-	Reader rd(data, size);
-	int32_t nstrokes;
-	if(!rd.read_i32(&nstrokes)) {
-		return false;
-	}
-	// every record takes at least 12 bytes, and the 24 bytes of the markers
-	// follow them
-	if(nstrokes < 0 || nstrokes > LevelLimits::max_strokes ||
-			rd.remaining() < 24 || (size_t)nstrokes > (rd.remaining() - 24) / 12) {
-		return false;
-	}
+    Reader rd(data, size);
+    int32_t nstrokes;
+    if (!rd.read_i32(&nstrokes)) {
+        return false;
+    }
+    // every record takes at least 12 bytes, and the 24 bytes of the markers
+    // follow them
+    if (nstrokes < 0 || nstrokes > LevelLimits::max_strokes || rd.remaining() < 24 ||
+        (size_t)nstrokes > (rd.remaining() - 24) / 12) {
+        return false;
+    }
 
-	img->strokes.clear();
-	img->points.clear();
-	img->strokes.reserve(nstrokes);
+    img->strokes.clear();
+    img->points.clear();
+    img->strokes.reserve(nstrokes);
 
-	double total_length = 0.0;
-	double total_cells = 0.0;
-	size_t total_segments = 0;
-	const double rad = Level::line_width * 0.5;
+    double total_length = 0.0;
+    double total_cells = 0.0;
+    size_t total_segments = 0;
+    const double rad = Level::line_width * 0.5;
 
-	for(int32_t i = 0; i < nstrokes; i++) {
-		int32_t color, colid, npoints;
-		if(!rd.read_i32(&color) || !rd.read_i32(&colid) || !rd.read_i32(&npoints)) {
-			return false;
-		}
-		if(npoints < 0 || (size_t)npoints > rd.remaining() / 8 ||
-				(size_t)npoints > LevelLimits::max_points - img->points.size()) {
-			return false;
-		}
+    for (int32_t i = 0; i < nstrokes; i++) {
+        int32_t color, colid, npoints;
+        if (!rd.read_i32(&color) || !rd.read_i32(&colid) || !rd.read_i32(&npoints)) {
+            return false;
+        }
+        if (npoints < 0 || (size_t)npoints > rd.remaining() / 8 ||
+            (size_t)npoints > LevelLimits::max_points - img->points.size()) {
+            return false;
+        }
 
-		StrokeRecord rec;
-		rec.color = color;
-		rec.colid = colid != 0;
-		if(rec.colid && npoints > 1) {
-			total_segments += (size_t)npoints - 1;
-			if(total_segments > (size_t)LevelLimits::max_segments) {
-				return false;
-			}
-		}
-		rec.first = img->points.size();
-		rec.count = (size_t)npoints;
+        StrokeRecord rec;
+        rec.color = color;
+        rec.colid = colid != 0;
+        if (rec.colid && npoints > 1) {
+            total_segments += (size_t)npoints - 1;
+            if (total_segments > (size_t)LevelLimits::max_segments) {
+                return false;
+            }
+        }
+        rec.first = img->points.size();
+        rec.count = (size_t)npoints;
 
-		for(int32_t j = 0; j < npoints; j++) {
-			Vector2 pt;
-			if(!rd.read_f32(&pt.x) || !rd.read_f32(&pt.y) || !point_ok(pt)) {
-				return false;
-			}
-			if(j > 0) {
-				const Vector2 &prev = img->points.back();
-				double dx = (double)pt.x - prev.x, dy = (double)pt.y - prev.y;
-				total_length += std::sqrt(dx * dx + dy * dy);
-				if(rec.colid) {
-					total_cells += segment_cells(prev, pt, rad);
-				}
-			}
-			img->points.push_back(pt);
-		}
-		if(total_length > LevelLimits::max_total_length ||
-				total_cells > LevelLimits::max_hash_cells) {
-			return false;
-		}
-		img->strokes.push_back(rec);
-	}
+        for (int32_t j = 0; j < npoints; j++) {
+            Vector2 pt;
+            if (!rd.read_f32(&pt.x) || !rd.read_f32(&pt.y) || !point_ok(pt)) {
+                return false;
+            }
+            if (j > 0) {
+                const Vector2 &prev = img->points.back();
+                double dx = (double)pt.x - prev.x, dy = (double)pt.y - prev.y;
+                total_length += std::sqrt(dx * dx + dy * dy);
+                if (rec.colid) {
+                    total_cells += segment_cells(prev, pt, rad);
+                }
+            }
+            img->points.push_back(pt);
+        }
+        if (total_length > LevelLimits::max_total_length || total_cells > LevelLimits::max_hash_cells) {
+            return false;
+        }
+        img->strokes.push_back(rec);
+    }
 
-	int32_t sflag, eflag;
-	if(!rd.read_i32(&sflag) || !rd.read_i32(&eflag) ||
-			!rd.read_f32(&img->start_pos.x) || !rd.read_f32(&img->start_pos.y) ||
-			!rd.read_f32(&img->end_pos.x) || !rd.read_f32(&img->end_pos.y)) {
-		return false;
-	}
-	// the markers are kept whatever the flags say, so they must be sane too
-	if(!point_ok(img->start_pos) || !point_ok(img->end_pos)) {
-		return false;
-	}
-	img->start_set = sflag != 0;
-	img->end_set = eflag != 0;
-	return true;
+    int32_t sflag, eflag;
+    if (!rd.read_i32(&sflag) || !rd.read_i32(&eflag) || !rd.read_f32(&img->start_pos.x) ||
+        !rd.read_f32(&img->start_pos.y) || !rd.read_f32(&img->end_pos.x) || !rd.read_f32(&img->end_pos.y)) {
+        return false;
+    }
+    // the markers are kept whatever the flags say, so they must be sane too
+    if (!point_ok(img->start_pos) || !point_ok(img->end_pos)) {
+        return false;
+    }
+    img->start_set = sflag != 0;
+    img->end_set = eflag != 0;
+    return true;
 }
 
 // Opens fname for reading only if it is a regular file; the open does not
 // block, so a FIFO or a device named like a level cannot hang the game.
 FILE *open_regular(const char *fname)
 {
-	int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if(fd == -1) {
-		return nullptr;
-	}
-	struct stat st;
-	if(fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-		close(fd);
-		errno = EINVAL;
-		return nullptr;
-	}
-	int fl = fcntl(fd, F_GETFL);
-	if(fl != -1) {
-		fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-	}
-	FILE *fp = fdopen(fd, "rb");
-	if(!fp) {
-		close(fd);
-	}
-	return fp;
+    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -1) {
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) {
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    FILE *fp = fdopen(fd, "rb");
+    if (!fp) {
+        close(fd);
+    }
+    return fp;
 }
 
 // Reads a whole file of at most LevelLimits::max_file_bytes.
 bool read_file(const char *fname, std::vector<unsigned char> *buf)
 {
-	FILE *fp = open_regular(fname);
-	if(!fp) {
-		return false;
-	}
-	buf->clear();
-	unsigned char chunk[65536];
-	bool ok = true;
-	for(;;) {
-		size_t n = std::fread(chunk, 1, sizeof chunk, fp);
-		if(n > 0) {
-			if(buf->size() + n > (size_t)LevelLimits::max_file_bytes) {
-				ok = false;
-				break;
-			}
-			buf->insert(buf->end(), chunk, chunk + n);
-		}
-		if(n < sizeof chunk) {
-			ok = !std::ferror(fp);
-			break;
-		}
-	}
-	std::fclose(fp);
-	return ok;
+    FILE *fp = open_regular(fname);
+    if (!fp) {
+        return false;
+    }
+    buf->clear();
+    unsigned char chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, fp);
+        if (n > 0) {
+            if (buf->size() + n > (size_t)LevelLimits::max_file_bytes) {
+                ok = false;
+                break;
+            }
+            buf->insert(buf->end(), chunk, chunk + n);
+        }
+        if (n < sizeof chunk) {
+            ok = !std::ferror(fp);
+            break;
+        }
+    }
+    std::fclose(fp);
+    return ok;
 }
 
 // Writes all of buf to a new file beside `fname` and renames it over
 // `fname` once it is safely on disk.
 bool write_file_atomic(const char *fname, const std::vector<unsigned char> &buf)
 {
-	std::string tmpl = std::string(fname) + ".XXXXXX";
-	std::vector<char> tmpname(tmpl.begin(), tmpl.end());
-	tmpname.push_back(0);
+    std::string tmpl = std::string(fname) + ".XXXXXX";
+    std::vector<char> tmpname(tmpl.begin(), tmpl.end());
+    tmpname.push_back(0);
 
-	int fd = mkstemp(tmpname.data());
-	if(fd == -1) {
-		return false;
-	}
-	// mkstemp makes the file private; give it the usual permissions
-	mode_t mask = umask(0);
-	umask(mask);
-	fchmod(fd, 0666 & ~mask);
+    int fd = mkstemp(tmpname.data());
+    if (fd == -1) {
+        return false;
+    }
+    // mkstemp makes the file private; give it the usual permissions
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
 
-	FILE *fp = fdopen(fd, "wb");
-	if(!fp) {
-		close(fd);
-		unlink(tmpname.data());
-		return false;
-	}
+    FILE *fp = fdopen(fd, "wb");
+    if (!fp) {
+        close(fd);
+        unlink(tmpname.data());
+        return false;
+    }
 
-	bool ok = std::fwrite(buf.data(), 1, buf.size(), fp) == buf.size();
-	ok = ok && std::fflush(fp) == 0;
-	ok = ok && fsync(fileno(fp)) == 0;
-	if(std::fclose(fp) != 0) {
-		ok = false;
-	}
-	if(ok && std::rename(tmpname.data(), fname) != 0) {
-		ok = false;
-	}
-	if(!ok) {
-		unlink(tmpname.data());
-		return false;
-	}
+    bool ok = std::fwrite(buf.data(), 1, buf.size(), fp) == buf.size();
+    ok = ok && std::fflush(fp) == 0;
+    ok = ok && fsync(fileno(fp)) == 0;
+    if (std::fclose(fp) != 0) {
+        ok = false;
+    }
+    if (ok && std::rename(tmpname.data(), fname) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        unlink(tmpname.data());
+        return false;
+    }
 
-	// make the rename itself durable (best effort)
-	std::string dir(fname);
-	size_t slash = dir.rfind('/');
-	dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : dir.substr(0, slash));
-	int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-	if(dfd != -1) {
-		fsync(dfd);
-		close(dfd);
-	}
-	return true;
+    // make the rename itself durable (best effort)
+    std::string dir(fname);
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : dir.substr(0, slash));
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd != -1) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
 }
 
-}	// namespace
+}  // namespace
 
-Level::Level()
-	: space(0), start_set(false), end_set(false)
+Level::Level() : space(0), start_set(false), end_set(false)
 {
-	const float inf = std::numeric_limits<float>::infinity();
-	static_body = std::make_unique<Body>(inf, inf);
+    const float inf = std::numeric_limits<float>::infinity();
+    static_body = std::make_unique<Body>(inf, inf);
 }
 
 // The static body goes after the segments on it.
-Level::~Level()
-{
-	reset();
-}
+Level::~Level() { reset(); }
 
-void Level::set_space(SimSpace *sp)
-{
-	space = sp;
-}
+void Level::set_space(SimSpace *sp) { space = sp; }
 
 void Level::reset()
 {
-	// Each segment leaves the space it was registered with, even if the
-	// level has been given another space (or none) since.
-	for(const std::unique_ptr<Segment> &seg : segm) {
-		if(SimSpace *sp = seg->get_space()) {
-			sp->remove_static_shape(seg.get());
-		}
-	}
-	segm.clear();
+    // Each segment leaves the space it was registered with, even if the
+    // level has been given another space (or none) since.
+    for (const std::unique_ptr<Segment> &seg : segm) {
+        if (SimSpace *sp = seg->get_space()) {
+            sp->remove_static_shape(seg.get());
+        }
+    }
+    segm.clear();
 
-	lines.clear();
-	line_colid.clear();
-	line_color.clear();
+    lines.clear();
+    line_colid.clear();
+    line_color.clear();
 
-	start_set = end_set = false;
+    start_set = end_set = false;
 }
 
 PolyLine *Level::add_line(std::unique_ptr<PolyLine> line)
 {
-	lines.push_back(std::move(line));
-	return lines.back().get();
+    lines.push_back(std::move(line));
+    return lines.back().get();
 }
 
 void Level::fin_line(PolyLine *line, bool colid, int col)
 {
-	line_colid.push_back(colid);
-	line_color.push_back(col);
-	if(colid) {
-		add_line_to_space(line);
-	}
+    line_colid.push_back(colid);
+    line_color.push_back(col);
+    if (colid) {
+        add_line_to_space(line);
+    }
 }
 
 void Level::add_line_to_space(PolyLine *line)
 {
-	if(!space) {
-		return;
-	}
-	float rad = line->get_width() * 0.5f;
-	int n = line->get_point_count();
-	for(int i = 0; i < n - 1; i++) {
-		auto seg = std::make_unique<Segment>(static_body.get(), line->get_point(i), line->get_point(i + 1), rad);
-		seg->set_friction(seg_friction);
-		seg->set_elasticity(seg_elasticity);
-		space->add_static_shape(seg.get());
-		segm.push_back(std::move(seg));
-	}
+    if (!space) {
+        return;
+    }
+    float rad = line->get_width() * 0.5f;
+    int n = line->get_point_count();
+    for (int i = 0; i < n - 1; i++) {
+        auto seg = std::make_unique<Segment>(static_body.get(), line->get_point(i), line->get_point(i + 1), rad);
+        seg->set_friction(seg_friction);
+        seg->set_elasticity(seg_elasticity);
+        space->add_static_shape(seg.get());
+        segm.push_back(std::move(seg));
+    }
 }
 
 bool Level::get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const
 {
-	float nearest = FLT_MAX;
-	const Segment *best = 0;
-	Vector2 ground;
+    float nearest = FLT_MAX;
+    const Segment *best = 0;
+    Vector2 ground;
 
-	for(const std::unique_ptr<Segment> &seg : segm) {
-		Vector2 p1 = seg->get_endpoint(0);
-		Vector2 p2 = seg->get_endpoint(1);
-		if(p1.x > p2.x) {
-			Vector2 tmp = p1;
-			p1 = p2;
-			p2 = tmp;
-		}
-		if(!(p1.x <= pt.x && pt.x < p2.x)) {
-			continue;
-		}
-		float t = (pt.x - p1.x) / (p2.x - p1.x);
-		Vector2 proj = p1 + (p2 - p1) * t;
-		float dist = pt.y - proj.y;
-		if(dist < 0.0f || dist > nearest) {
-			continue;
-		}
-		nearest = dist;
-		best = seg.get();
-		ground = proj;
-	}
+    for (const std::unique_ptr<Segment> &seg : segm) {
+        Vector2 p1 = seg->get_endpoint(0);
+        Vector2 p2 = seg->get_endpoint(1);
+        if (p1.x > p2.x) {
+            Vector2 tmp = p1;
+            p1 = p2;
+            p2 = tmp;
+        }
+        if (!(p1.x <= pt.x && pt.x < p2.x)) {
+            continue;
+        }
+        float t = (pt.x - p1.x) / (p2.x - p1.x);
+        Vector2 proj = p1 + (p2 - p1) * t;
+        float dist = pt.y - proj.y;
+        if (dist < 0.0f || dist > nearest) {
+            continue;
+        }
+        nearest = dist;
+        best = seg.get();
+        ground = proj;
+    }
 
-	if(!best) {
-		return false;
-	}
-	if(gpt) {
-		*gpt = ground;
-	}
-	if(norm) {
-		Vector2 tang = best->get_endpoint(0) - best->get_endpoint(1);
-		Vector2 n(-tang.y, tang.x);
-		if(tang.x < 0.0f) {
-			n = -n;
-		}
-		*norm = n;
-	}
-	return true;
+    if (!best) {
+        return false;
+    }
+    if (gpt) {
+        *gpt = ground;
+    }
+    if (norm) {
+        Vector2 tang = best->get_endpoint(0) - best->get_endpoint(1);
+        Vector2 n(-tang.y, tang.x);
+        if (tang.x < 0.0f) {
+            n = -n;
+        }
+        *norm = n;
+    }
+    return true;
 }
 
 bool Level::set_start(const Vector2 &pt)
 {
-	Vector2 ground;
-	if(!get_ground(pt, &ground, 0)) {
-		return false;
-	}
-	start_pos = ground + Vector2(0, marker_height);
-	start_set = true;
-	return true;
+    Vector2 ground;
+    if (!get_ground(pt, &ground, 0)) {
+        return false;
+    }
+    start_pos = ground + Vector2(0, marker_height);
+    start_set = true;
+    return true;
 }
 
 bool Level::set_end(const Vector2 &pt)
 {
-	Vector2 ground;
-	if(!get_ground(pt, &ground, 0)) {
-		return false;
-	}
-	end_pos = ground + Vector2(0, marker_height);
-	end_set = true;
-	return true;
+    Vector2 ground;
+    if (!get_ground(pt, &ground, 0)) {
+        return false;
+    }
+    end_pos = ground + Vector2(0, marker_height);
+    end_set = true;
+    return true;
 }
 
-Vector2 Level::get_start() const
-{
-	return start_pos;
-}
+Vector2 Level::get_start() const { return start_pos; }
 
-Vector2 Level::get_end() const
-{
-	return end_pos;
-}
+Vector2 Level::get_end() const { return end_pos; }
 
-bool Level::is_start_set() const
-{
-	return start_set;
-}
+bool Level::is_start_set() const { return start_set; }
 
-bool Level::is_end_set() const
-{
-	return end_set;
-}
+bool Level::is_end_set() const { return end_set; }
 
-void Level::set_char_pos(const Vector2 &pt)
-{
-	char_pos = pt;
-}
+void Level::set_char_pos(const Vector2 &pt) { char_pos = pt; }
 
-Vector2 Level::get_char_pos() const
-{
-	return char_pos;
-}
+Vector2 Level::get_char_pos() const { return char_pos; }
 
 void Level::draw() const
 {
-	for(const std::unique_ptr<PolyLine> &line : lines) {
-		if(fast_drawing && stroke_outside_view(line->get_geometry(16))) {
-			continue;
-		}
-		draw_crayle_line(line.get(), 16);
-	}
+    for (const std::unique_ptr<PolyLine> &line : lines) {
+        if (fast_drawing && stroke_outside_view(line->get_geometry(16))) {
+            continue;
+        }
+        draw_crayle_line(line.get(), 16);
+    }
 
-	if(start_set) {
-		const Color white(1, 1, 1, 1);
-		Vector2 tip = start_pos + Vector2(0, 0.01f);
-		draw_crayle_line(tip, start_pos + Vector2(0, 0.3f), 0.05f, white);
-		draw_crayle_line(tip - Vector2(0.025f, 0.025f), tip + Vector2(0.1f, 0.1f), 0.05f, white);
-		draw_crayle_line(tip + Vector2(0.025f, -0.025f), tip + Vector2(-0.1f, 0.1f), 0.05f, white);
-	}
+    if (start_set) {
+        const Color white(1, 1, 1, 1);
+        Vector2 tip = start_pos + Vector2(0, 0.01f);
+        draw_crayle_line(tip, start_pos + Vector2(0, 0.3f), 0.05f, white);
+        draw_crayle_line(tip - Vector2(0.025f, 0.025f), tip + Vector2(0.1f, 0.1f), 0.05f, white);
+        draw_crayle_line(tip + Vector2(0.025f, -0.025f), tip + Vector2(-0.1f, 0.1f), 0.05f, white);
+    }
 
-	if(end_set) {
-		const Color red(0.85f, 0.3f, 0.2f, 0.0f);
-		Vector2 c = end_pos + Vector2(0, 0.025f);
-		draw_crayle_line(c - Vector2(0.1f, 0.1f), c + Vector2(0.1f, 0.1f), 0.05f, red);
-		draw_crayle_line(c + Vector2(0.1f, -0.1f), c + Vector2(-0.1f, 0.1f), 0.05f, red);
-	}
+    if (end_set) {
+        const Color red(0.85f, 0.3f, 0.2f, 0.0f);
+        Vector2 c = end_pos + Vector2(0, 0.025f);
+        draw_crayle_line(c - Vector2(0.1f, 0.1f), c + Vector2(0.1f, 0.1f), 0.05f, red);
+        draw_crayle_line(c + Vector2(0.1f, -0.1f), c + Vector2(-0.1f, 0.1f), 0.05f, red);
+    }
 }
 
 bool Level::save(const char *fname) const
 {
-	std::vector<unsigned char> buf;
-	if(!to_bytes(&buf)) {
-		return false;
-	}
-	return write_file_atomic(fname, buf);
+    std::vector<unsigned char> buf;
+    if (!to_bytes(&buf)) {
+        return false;
+    }
+    return write_file_atomic(fname, buf);
 }
 
 bool Level::to_bytes(std::vector<unsigned char> *out) const
 {
-	// Only finished strokes have a colour index and a collidable flag; a
-	// stroke still being drawn (always at the end of `lines`) is left out
-	// and stays in the level.
-	size_t count = get_finished_line_count();
+    // Only finished strokes have a colour index and a collidable flag; a
+    // stroke still being drawn (always at the end of `lines`) is left out
+    // and stays in the level.
+    size_t count = get_finished_line_count();
 
-	std::vector<unsigned char> &buf = *out;
-	buf.clear();
-	put_i32(&buf, (int32_t)count);
-	for(size_t i = 0; i < count; i++) {
-		const PolyLine *line = lines[i].get();
-		put_i32(&buf, line_color[i]);
-		put_i32(&buf, line_colid[i] ? 1 : 0);
-		int n = line->get_point_count();
-		put_i32(&buf, n);
-		for(int j = 0; j < n; j++) {
-			put_f32(&buf, line->get_point(j).x);
-			put_f32(&buf, line->get_point(j).y);
-		}
-	}
-	put_i32(&buf, start_set ? 1 : 0);
-	put_i32(&buf, end_set ? 1 : 0);
-	put_f32(&buf, start_pos.x);
-	put_f32(&buf, start_pos.y);
-	put_f32(&buf, end_pos.x);
-	put_f32(&buf, end_pos.y);
+    std::vector<unsigned char> &buf = *out;
+    buf.clear();
+    put_i32(&buf, (int32_t)count);
+    for (size_t i = 0; i < count; i++) {
+        const PolyLine *line = lines[i].get();
+        put_i32(&buf, line_color[i]);
+        put_i32(&buf, line_colid[i] ? 1 : 0);
+        int n = line->get_point_count();
+        put_i32(&buf, n);
+        for (int j = 0; j < n; j++) {
+            put_f32(&buf, line->get_point(j).x);
+            put_f32(&buf, line->get_point(j).y);
+        }
+    }
+    put_i32(&buf, start_set ? 1 : 0);
+    put_i32(&buf, end_set ? 1 : 0);
+    put_f32(&buf, start_pos.x);
+    put_f32(&buf, start_pos.y);
+    put_f32(&buf, end_pos.x);
+    put_f32(&buf, end_pos.y);
 
-	// never write a file that load would refuse
-	LevelImage check;
-	return buf.size() <= (size_t)LevelLimits::max_file_bytes && parse_level(buf.data(), buf.size(), &check);
+    // never write a file that load would refuse
+    LevelImage check;
+    return buf.size() <= (size_t)LevelLimits::max_file_bytes && parse_level(buf.data(), buf.size(), &check);
 }
 
 bool Level::load(const char *fname)
 {
-	std::vector<unsigned char> buf;
-	return read_file(fname, &buf) && from_bytes(buf);
+    std::vector<unsigned char> buf;
+    return read_file(fname, &buf) && from_bytes(buf);
 }
 
 bool Level::from_bytes(const std::vector<unsigned char> &buf)
 {
-	LevelImage img;
-	if(buf.size() > (size_t)LevelLimits::max_file_bytes || !parse_level(buf.data(), buf.size(), &img)) {
-		return false;
-	}
+    LevelImage img;
+    if (buf.size() > (size_t)LevelLimits::max_file_bytes || !parse_level(buf.data(), buf.size(), &img)) {
+        return false;
+    }
 
-	reset();
-	for(const StrokeRecord &rec : img.strokes) {
-		auto line = std::make_unique<PolyLine>();
-		line->set_color(::get_color(rec.color));
-		line->set_width(line_width);
-		for(size_t i = 0; i < rec.count; i++) {
-			line->add_point(img.points[rec.first + i], 0);
-		}
-		fin_line(add_line(std::move(line)), rec.colid, rec.color);
-	}
-	start_set = img.start_set;
-	end_set = img.end_set;
-	start_pos = img.start_pos;
-	end_pos = img.end_pos;
-	return true;
+    reset();
+    for (const StrokeRecord &rec : img.strokes) {
+        auto line = std::make_unique<PolyLine>();
+        line->set_color(::get_color(rec.color));
+        line->set_width(line_width);
+        for (size_t i = 0; i < rec.count; i++) {
+            line->add_point(img.points[rec.first + i], 0);
+        }
+        fin_line(add_line(std::move(line)), rec.colid, rec.color);
+    }
+    start_set = img.start_set;
+    end_set = img.end_set;
+    start_pos = img.start_pos;
+    end_pos = img.end_pos;
+    return true;
 }
 
 void Level::set_markers(bool s_set, const Vector2 &s_pos, bool e_set, const Vector2 &e_pos)
 {
-	start_set = s_set;
-	start_pos = s_pos;
-	end_set = e_set;
-	end_pos = e_pos;
+    start_set = s_set;
+    start_pos = s_pos;
+    end_set = e_set;
+    end_pos = e_pos;
 }
 
 bool Level::remove_last_finished_line()
 {
-	size_t n = (size_t)get_finished_line_count();
-	if(n == 0 || n != lines.size()) {
-		return false;	// nothing finished, or a stroke is still being drawn
-	}
-	const PolyLine *line = lines.back().get();
-	if(line_colid.back() && line->get_point_count() > 1) {
-		// its segments are the last ones made
-		size_t nseg = (size_t)line->get_point_count() - 1;
-		for(size_t i = 0; i < nseg && !segm.empty(); i++) {
-			Segment *seg = segm.back().get();
-			if(SimSpace *sp = seg->get_space()) {
-				sp->remove_static_shape(seg);
-			}
-			segm.pop_back();
-		}
-	}
-	lines.pop_back();
-	line_colid.pop_back();
-	line_color.pop_back();
-	return true;
+    size_t n = (size_t)get_finished_line_count();
+    if (n == 0 || n != lines.size()) {
+        return false;  // nothing finished, or a stroke is still being drawn
+    }
+    const PolyLine *line = lines.back().get();
+    if (line_colid.back() && line->get_point_count() > 1) {
+        // its segments are the last ones made
+        size_t nseg = (size_t)line->get_point_count() - 1;
+        for (size_t i = 0; i < nseg && !segm.empty(); i++) {
+            Segment *seg = segm.back().get();
+            if (SimSpace *sp = seg->get_space()) {
+                sp->remove_static_shape(seg);
+            }
+            segm.pop_back();
+        }
+    }
+    lines.pop_back();
+    line_colid.pop_back();
+    line_color.pop_back();
+    return true;
 }
 
 LevelTotals Level::get_totals() const
 {
-	LevelTotals t;
-	size_t n = (size_t)get_finished_line_count();
-	for(size_t i = 0; i < n; i++) {
-		const PolyLine *line = lines[i].get();
-		t.strokes++;
-		int count = line->get_point_count();
-		for(int j = 0; j < count; j++) {
-			if(j > 0) {
-				t.add_step(line->get_point(j - 1), line->get_point(j), line_colid[i]);
-			} else {
-				t.points++;
-			}
-		}
-	}
-	return t;
+    LevelTotals t;
+    size_t n = (size_t)get_finished_line_count();
+    for (size_t i = 0; i < n; i++) {
+        const PolyLine *line = lines[i].get();
+        t.strokes++;
+        int count = line->get_point_count();
+        for (int j = 0; j < count; j++) {
+            if (j > 0) {
+                t.add_step(line->get_point(j - 1), line->get_point(j), line_colid[i]);
+            } else {
+                t.points++;
+            }
+        }
+    }
+    return t;
 }
 
 void LevelTotals::add_step(const Vector2 &a, const Vector2 &b, bool colid)
 {
-	points++;
-	double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
-	length += std::sqrt(dx * dx + dy * dy);
-	if(colid) {
-		segments++;
-		if(point_ok(a) && point_ok(b)) {
-			cells += segment_cells(a, b, Level::line_width * 0.5);
-		} else {
-			cells = LevelLimits::max_hash_cells * 2;
-		}
-	}
+    points++;
+    double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+    length += std::sqrt(dx * dx + dy * dy);
+    if (colid) {
+        segments++;
+        if (point_ok(a) && point_ok(b)) {
+            cells += segment_cells(a, b, Level::line_width * 0.5);
+        } else {
+            cells = LevelLimits::max_hash_cells * 2;
+        }
+    }
 }
 
 const char *LevelTotals::problem() const
 {
-	if(strokes > (size_t)LevelLimits::max_strokes) {
-		return "too many strokes";
-	}
-	if(points > (size_t)LevelLimits::max_points) {
-		return "too many points";
-	}
-	if(segments > (size_t)LevelLimits::max_segments) {
-		return "too many collidable segments";
-	}
-	if(length > LevelLimits::max_total_length) {
-		return "the strokes are too long in all";
-	}
-	if(cells > LevelLimits::max_hash_cells) {
-		return "the collidable strokes cover too much";
-	}
-	return nullptr;
+    if (strokes > (size_t)LevelLimits::max_strokes) {
+        return "too many strokes";
+    }
+    if (points > (size_t)LevelLimits::max_points) {
+        return "too many points";
+    }
+    if (segments > (size_t)LevelLimits::max_segments) {
+        return "too many collidable segments";
+    }
+    if (length > LevelLimits::max_total_length) {
+        return "the strokes are too long in all";
+    }
+    if (cells > LevelLimits::max_hash_cells) {
+        return "the collidable strokes cover too much";
+    }
+    return nullptr;
 }
 
-bool LevelTotals::point_in_range(const Vector2 &p)
-{
-	return point_ok(p);
-}
+bool LevelTotals::point_in_range(const Vector2 &p) { return point_ok(p); }
 
-int Level::get_line_count() const
-{
-	return (int)lines.size();
-}
+int Level::get_line_count() const { return (int)lines.size(); }
 
-PolyLine *Level::get_line(int idx) const
-{
-	return lines[idx].get();
-}
+PolyLine *Level::get_line(int idx) const { return lines[idx].get(); }
 
 int Level::get_finished_line_count() const
 {
-	size_t n = lines.size();
-	if(line_colid.size() < n) {
-		n = line_colid.size();
-	}
-	if(line_color.size() < n) {
-		n = line_color.size();
-	}
-	return (int)n;
+    size_t n = lines.size();
+    if (line_colid.size() < n) {
+        n = line_colid.size();
+    }
+    if (line_color.size() < n) {
+        n = line_color.size();
+    }
+    return (int)n;
 }
 
-bool Level::get_line_colid(int idx) const
-{
-	return line_colid[idx];
-}
+bool Level::get_line_colid(int idx) const { return line_colid[idx]; }
 
-int Level::get_line_color(int idx) const
-{
-	return line_color[idx];
-}
+int Level::get_line_color(int idx) const { return line_color[idx]; }
 
-int Level::get_segment_count() const
-{
-	return (int)segm.size();
-}
+int Level::get_segment_count() const { return (int)segm.size(); }
 
-Segment *Level::get_segment(int idx) const
-{
-	return segm[idx].get();
-}
+Segment *Level::get_segment(int idx) const { return segm[idx].get(); }
 
-Body *Level::get_static_body() const
-{
-	return static_body.get();
-}
+Body *Level::get_static_body() const { return static_body.get(); }
 
-SimSpace *Level::get_space() const
-{
-	return space;
-}
+SimSpace *Level::get_space() const { return space; }

@@ -23,16 +23,12 @@ namespace {
 const char *const game_title = "Scrawlix v0.1";
 
 struct MenuRow {
-	const char *name;
-	float y;
+    const char *name;
+    float y;
 };
 
 const MenuRow menu[] = {
-	{"start game", 0.4f},
-	{"edit level", 0.48f},
-	{"options", 0.56f},
-	{"exit", 0.64f},
-	{nullptr, 0.0f},
+    {"start game", 0.4f}, {"edit level", 0.48f}, {"options", 0.56f}, {"exit", 0.64f}, {nullptr, 0.0f},
 };
 
 const int last_row = 3;
@@ -40,97 +36,81 @@ int sel;
 
 void disp()
 {
-	draw_menu_frame(game_title);
+    draw_menu_frame(game_title);
 
-	for(int i = 0; menu[i].name; i++) {
-		const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
-		set_text_color(c.x, c.y, c.z, 1);
-		// Centring in double, rounded to float once.
-		set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(menu[i].name)), menu[i].y);
-		print_string(menu[i].name);
-	}
-	// The menu shows no other screen's messages, only its own question.
-	if(confirm_pending(CONFIRM_QUIT)) {
-		draw_msg();
-	}
-	glutSwapBuffers();
+    for (int i = 0; menu[i].name; i++) {
+        const Color &c = get_color(i == sel ? COLOR_SELECTED : COLOR_UNSELECTED);
+        set_text_color(c.x, c.y, c.z, 1);
+        // Centring in double, rounded to float once.
+        set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(menu[i].name)), menu[i].y);
+        print_string(menu[i].name);
+    }
+    // The menu shows no other screen's messages, only its own question.
+    if (confirm_pending(CONFIRM_QUIT)) {
+        draw_msg();
+    }
+    glutSwapBuffers();
 }
 
-void idle()
-{
-	redraw_on_change();
-}
+void idle() { redraw_on_change(); }
 
 // Leaves the program, after a second press when the editor's level holds
 // unsaved work.
 void quit()
 {
-	if(editor_unsaved_changes() &&
-			!confirm_again(CONFIRM_QUIT, 0, "the level has unsaved changes:\npress again to quit")) {
-		return;
-	}
-	exit(0);
+    if (editor_unsaved_changes() &&
+        !confirm_again(CONFIRM_QUIT, 0, "the level has unsaved changes:\npress again to quit")) {
+        return;
+    }
+    exit(0);
 }
 
 void keyb(unsigned char key, int, int)
 {
-	switch(key) {
-	case KEYB_ESCAPE:
-	case 'q':
-		quit();
-		break;
-	case KEYB_LINE_FEED:
-	case KEYB_RETURN:
-	case ' ':
-		switch(sel) {
-		case 0:
-			switch_state(SCREEN_GAME);
-			break;
-		case 1:
-			switch_state(SCREEN_EDITOR);
-			break;
-		case 2:
-			switch_state(SCREEN_OPTIONS);
-			break;
-		default:
-			quit();
-		}
-		break;
-	default:
-		break;
-	}
+    switch (key) {
+    case KEYB_ESCAPE:
+    case 'q': quit(); break;
+    case KEYB_LINE_FEED:
+    case KEYB_RETURN:
+    case ' ':
+        switch (sel) {
+        case 0: switch_state(SCREEN_GAME); break;
+        case 1: switch_state(SCREEN_EDITOR); break;
+        case 2: switch_state(SCREEN_OPTIONS); break;
+        default: quit();
+        }
+        break;
+    default: break;
+    }
 }
 
 void skeyb(int key, int, int)
 {
-	confirm_forget();
-	if(key == SDLK_UP && sel > 0) {
-		sel--;
-		glutPostRedisplay();
-	} else if(key == SDLK_DOWN && sel < last_row) {
-		sel++;
-		glutPostRedisplay();
-	}
+    confirm_forget();
+    if (key == SDLK_UP && sel > 0) {
+        sel--;
+        glutPostRedisplay();
+    } else if (key == SDLK_DOWN && sel < last_row) {
+        sel++;
+        glutPostRedisplay();
+    }
 }
 
-}	// namespace
+}  // namespace
 
-bool menu_init()
-{
-	return true;
-}
+bool menu_init() { return true; }
 
 void menu_start()
 {
-	glutDisplayFunc(disp);
-	glutKeyboardFunc(keyb);
-	glutSpecialFunc(skeyb);
-	glutIdleFunc(idle);
-	glutSetCursor(GLUT_CURSOR_NONE);
+    glutDisplayFunc(disp);
+    glutKeyboardFunc(keyb);
+    glutSpecialFunc(skeyb);
+    glutIdleFunc(idle);
+    glutSetCursor(GLUT_CURSOR_NONE);
 }
 
 void menu_stop()
 {
-	glutKeyboardFunc(nullptr);
-	glutSpecialFunc(nullptr);
+    glutKeyboardFunc(nullptr);
+    glutSpecialFunc(nullptr);
 }

@@ -10,17 +10,17 @@
 
 void draw_menu_frame(const char *title)
 {
-	glClear(GL_COLOR_BUFFER_BIT);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	draw_backdrop(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    draw_backdrop(0);
 
-	bind_font(crayle_font);
-	const Color &tc = get_color(COLOR_TITLE);
-	set_text_color(tc.x, tc.y, tc.z, 1);
-	// Centring for size 1.5 in double, rounded to float once.
-	set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(title)), 0.2f);
-	set_text_size(1.5f);
-	print_string(title);
-	set_text_size(1);
+    bind_font(crayle_font);
+    const Color &tc = get_color(COLOR_TITLE);
+    set_text_color(tc.x, tc.y, tc.z, 1);
+    // Centring for size 1.5 in double, rounded to float once.
+    set_text_pos((float)(0.5 - 0.75 * (double)get_text_width(title)), 0.2f);
+    set_text_size(1.5f);
+    print_string(title);
+    set_text_size(1);
 }

@@ -29,7 +29,7 @@ bool message_time(unsigned int now, float *t)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void show_message(const char *msg, unsigned int msec, int col)
 {

@@ -13,10 +13,7 @@ namespace {
 
 const int num_parts = SCREEN_COUNT;
 
-bool in_range(int p)
-{
-    return static_cast<unsigned int>(p) < static_cast<unsigned int>(num_parts);
-}
+bool in_range(int p) { return static_cast<unsigned int>(p) < static_cast<unsigned int>(num_parts); }
 
 }  // namespace
 
@@ -28,11 +25,11 @@ void use_parts(const Part *t)
 
 bool init_parts()
 {
-    if(!st.table) {
+    if (!st.table) {
         return false;
     }
-    for(const Part *row = st.table; row->init || row->start || row->stop; row++) {
-        if(row->init && !row->init()) {
+    for (const Part *row = st.table; row->init || row->start || row->stop; row++) {
+        if (row->init && !row->init()) {
             return false;
         }
     }
@@ -41,13 +38,13 @@ bool init_parts()
 
 bool switch_state(int p)
 {
-    if(!st.table || !in_range(p)) {
+    if (!st.table || !in_range(p)) {
         return false;
     }
-    if(in_range(st.prev) && st.table[st.prev].stop) {
+    if (in_range(st.prev) && st.table[st.prev].stop) {
         st.table[st.prev].stop();
     }
-    if(st.table[p].start) {
+    if (st.table[p].start) {
         st.table[p].start();
     }
     glutPostRedisplay();
@@ -55,7 +52,4 @@ bool switch_state(int p)
     return true;
 }
 
-int current_state()
-{
-    return st.prev;
-}
+int current_state() { return st.prev; }

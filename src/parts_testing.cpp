@@ -12,7 +12,4 @@ void parts_test_use_table(const Part *t)
     st.prev = -1;
 }
 
-int parts_test_current()
-{
-    return current_state();
-}
+int parts_test_current() { return current_state(); }

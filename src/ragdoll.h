@@ -15,33 +15,33 @@ class Shape;
 class Constraint;
 
 enum BodyPart {
-	BP_TORSO,
-	BP_LU_LEG,
-	BP_RU_LEG,
-	BP_LL_LEG,
-	BP_RL_LEG,
-	BP_LU_ARM,
-	BP_RU_ARM,
-	BP_LL_ARM,
-	BP_RL_ARM,
-	BP_HEAD
+    BP_TORSO,
+    BP_LU_LEG,
+    BP_RU_LEG,
+    BP_LL_LEG,
+    BP_RL_LEG,
+    BP_LU_ARM,
+    BP_RU_ARM,
+    BP_LL_ARM,
+    BP_RL_ARM,
+    BP_HEAD
 };
 
 // A part's outline: corners top-right, bottom-right, bottom-left, top-left
 // (clockwise with y up).
 struct Box {
-	Vector2 verts[4];
+    Vector2 verts[4];
 
-	Box();
-	Box(float l, float t, float r, float b);
+    Box();
+    Box(float l, float t, float r, float b);
 };
 
 // Joint record of the design tables: part b turns relative to part a
 // within [rmin, rmax] degrees around `pivot` (design units, rest pose).
 struct RagdollLink {
-	int a, b;
-	Vector2 pivot;
-	float rmin, rmax;
+    int a, b;
+    Vector2 pivot;
+    float rmin, rmax;
 };
 
 enum { RAGDOLL_NUM_BOXES = 10, RAGDOLL_NUM_LINKS = 9 };
@@ -56,47 +56,47 @@ const RagdollLink &ragdoll_link(int idx);
 
 class Ragdoll {
 public:
-	// Builds the figure in its rest pose with the torso at (0, 0), in no space.
-	Ragdoll();
-	// The ragdoll must not be in a space when it is destroyed.
-	~Ragdoll();
+    // Builds the figure in its rest pose with the torso at (0, 0), in no space.
+    Ragdoll();
+    // The ragdoll must not be in a space when it is destroyed.
+    ~Ragdoll();
 
-	// Bodies, then shapes, then joints, each in part / link order.
-	void add_to_space(SimSpace *sp) const;
-	// The exact inverse of add_to_space; harmless for objects not in sp.
-	void remove_from_space(SimSpace *sp) const;
+    // Bodies, then shapes, then joints, each in part / link order.
+    void add_to_space(SimSpace *sp) const;
+    // The exact inverse of add_to_space; harmless for objects not in sp.
+    void remove_from_space(SimSpace *sp) const;
 
-	// Rest pose around pos (torso at pos, every angle 0); velocities stay.
-	void set_position(const Vector2 &pos);
-	Vector2 get_position() const;
-	// Stops every body's translation, then set_position((0, 0)).
-	void reset();
+    // Rest pose around pos (torso at pos, every angle 0); velocities stay.
+    void set_position(const Vector2 &pos);
+    Vector2 get_position() const;
+    // Stops every body's translation, then set_position((0, 0)).
+    void reset();
 
-	Body *get_body(BodyPart part);
-	Shape *get_shape(BodyPart part);
-	const Box &get_box(BodyPart part) const;
-	int get_joint_count() const;
-	Constraint *get_joint(int idx);
+    Body *get_body(BodyPart part);
+    Shape *get_shape(BodyPart part);
+    const Box &get_box(BodyPart part) const;
+    int get_joint_count() const;
+    Constraint *get_joint(int idx);
 
-	void set_color(const Color &col);
-	const Color &get_color() const;
+    void set_color(const Color &col);
+    const Color &get_color() const;
 
-	// The stroke draw() uses for a part at its body's current pose: limbs
-	// as straight bars as wide as the part, torso and head as closed loops.
-	void get_part_stroke(BodyPart part, PolyLine *stroke) const;
-	// Every part's stroke in the ragdoll's colour, 200 quads per unit.
-	void draw() const;
-	void draw_outline() const;
+    // The stroke draw() uses for a part at its body's current pose: limbs
+    // as straight bars as wide as the part, torso and head as closed loops.
+    void get_part_stroke(BodyPart part, PolyLine *stroke) const;
+    // Every part's stroke in the ragdoll's colour, 200 quads per unit.
+    void draw() const;
+    void draw_outline() const;
 
 private:
-	Ragdoll(const Ragdoll &) = delete;
-	Ragdoll &operator=(const Ragdoll &) = delete;
+    Ragdoll(const Ragdoll &) = delete;
+    Ragdoll &operator=(const Ragdoll &) = delete;
 
-	std::vector<Box> boxes;
-	std::vector<std::unique_ptr<Body>> bodies;
-	std::vector<std::unique_ptr<Shape>> shapes;
-	std::vector<std::unique_ptr<Constraint>> joints;
-	Color color;
+    std::vector<Box> boxes;
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<Shape>> shapes;
+    std::vector<std::unique_ptr<Constraint>> joints;
+    Color color;
 };
 
 #endif

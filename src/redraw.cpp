@@ -15,7 +15,7 @@ void redraw_on_change()
 {
     const unsigned int serial = glutInputSerial();
     const bool shown = message_alpha_at(static_cast<unsigned int>(glutGet(GLUT_ELAPSED_TIME))) >= 0.0f;
-    if(serial != seen_serial || shown || message_was_shown) {
+    if (serial != seen_serial || shown || message_was_shown) {
         glutPostRedisplay();
     }
     seen_serial = serial;

@@ -37,8 +37,7 @@ void scale_blit(uint8_t *dst, int dst_pitch, const ScaleRect &r, const uint16_t 
 
 // The plain per-pixel form of scale_blit: the reference the fast paths are
 // tested against.
-void scale_blit_reference(uint8_t *dst, int dst_pitch, const ScaleRect &r, const uint16_t *src, int src_w,
-                          int src_h);
+void scale_blit_reference(uint8_t *dst, int dst_pitch, const ScaleRect &r, const uint16_t *src, int src_w, int src_h);
 
 // Sets w x h pixels at (x, y) of dst to 0 (black): the bars.
 void scale_fill_black(uint8_t *dst, int dst_pitch, int x, int y, int w, int h);

@@ -19,7 +19,7 @@ unsigned int backdrop_gen = 0;  // counts the backdrops loaded
 // Descriptor over the renderer's frame buffer; owns nothing.
 ras_pixmap fb_pix = {frame_width, frame_height, RAS_FMT_16, nullptr, 2, frame_bytes_per_line};
 
-} // namespace
+}  // namespace
 
 void reshape(int x, int y)
 {
@@ -67,7 +67,4 @@ bool load_backdrop(const char *fname)
     return true;
 }
 
-unsigned int backdrop_generation()
-{
-    return backdrop_gen;
-}
+unsigned int backdrop_generation() { return backdrop_gen; }

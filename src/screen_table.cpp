@@ -11,17 +11,11 @@
 namespace {
 
 const Part parts[] = {
-    {menu_init, menu_start, menu_stop},
-    {options_init, options_start, options_stop},
-    {editor_init, editor_start, editor_stop},
-    {game_init, game_start, game_stop},
-    {fdlg_init, fdlg_start, fdlg_stop},
-    {nullptr, nullptr, nullptr},
+    {menu_init, menu_start, menu_stop},       {options_init, options_start, options_stop},
+    {editor_init, editor_start, editor_stop}, {game_init, game_start, game_stop},
+    {fdlg_init, fdlg_start, fdlg_stop},       {nullptr, nullptr, nullptr},
 };
 
 }  // namespace
 
-const Part *screen_parts()
-{
-    return parts;
-}
+const Part *screen_parts() { return parts; }

@@ -21,10 +21,7 @@ sdlglut::State sdlglut::st;
 
 using sdlglut::st;
 
-unsigned int sdlglut::ticks()
-{
-    return st.fake_clock_on ? st.fake_clock : SDL_GetTicks();
-}
+unsigned int sdlglut::ticks() { return st.fake_clock_on ? st.fake_clock : SDL_GetTicks(); }
 
 int sdlglut::pointer_buttons()
 {
@@ -34,28 +31,27 @@ int sdlglut::pointer_buttons()
 bool sdlglut::set_mode(int win_w, int win_h)
 {
     SDL_Surface *s = nullptr;
-    if(st.want_fullscreen) {
+    if (st.want_fullscreen) {
         int k = st.want_scale > 0 ? st.want_scale : 1;
         int w = st.desk_w > 0 ? st.desk_w : st.width * k, h = st.desk_h > 0 ? st.desk_h : st.height * k;
         s = SDL_SetVideoMode(w, h, 16, SDL_FULLSCREEN);
     }
-    if(!s && win_w > 0 && win_h > 0) {
+    if (!s && win_w > 0 && win_h > 0) {
         s = SDL_SetVideoMode(win_w, win_h, 16, SDL_RESIZABLE);
     }
-    if(!s) {
-        const int k =
-            st.want_scale > 0 ? st.want_scale : scale_for_desktop(st.width, st.height, st.desk_w, st.desk_h);
-        if(k > 1) {
+    if (!s) {
+        const int k = st.want_scale > 0 ? st.want_scale : scale_for_desktop(st.width, st.height, st.desk_w, st.desk_h);
+        if (k > 1) {
             s = SDL_SetVideoMode(st.width * k, st.height * k, 16, SDL_RESIZABLE);
         }
     }
-    if(!s) {
+    if (!s) {
         s = SDL_SetVideoMode(st.width, st.height, 16, st.want_fullscreen ? SDL_FULLSCREEN : SDL_RESIZABLE);
     }
-    if(!s) {
+    if (!s) {
         return false;
     }
-    if(!(s->flags & SDL_FULLSCREEN)) {
+    if (!(s->flags & SDL_FULLSCREEN)) {
         st.want_fullscreen = false;
     }
     st.fbsurf = s;
@@ -71,14 +67,14 @@ void cleanup()
 {
     fglDestroyContext();
     SDL_Quit();
-    if(st.cleanup_hook) {
+    if (st.cleanup_hook) {
         st.cleanup_hook();
     }
 }
 
 void toggle_fullscreen()
 {
-    if(!st.fbsurf) {
+    if (!st.fbsurf) {
         return;
     }
     st.want_fullscreen = !st.want_fullscreen;
@@ -91,15 +87,15 @@ void toggle_fullscreen()
 bool window_key(const SDL_KeyboardEvent &k, bool pressed)
 {
     const int sym = k.keysym.sym;
-    if(!pressed) {
-        if(sym == st.toggle_key_held) {
+    if (!pressed) {
+        if (sym == st.toggle_key_held) {
             st.toggle_key_held = -1;
             return true;
         }
         return false;
     }
     const bool alt_enter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT);
-    if(sym != SDLK_F11 && !alt_enter) {
+    if (sym != SDLK_F11 && !alt_enter) {
         return false;
     }
     st.toggle_key_held = sym;
@@ -113,31 +109,28 @@ bool window_key(const SDL_KeyboardEvent &k, bool pressed)
 // symbol.
 int pressed_key_code(const SDL_keysym &ks)
 {
-    if(ks.sym == SDLK_KP_ENTER) {
+    if (ks.sym == SDLK_KP_ENTER) {
         return SDLK_RETURN;
     }
-    if(ks.unicode >= 32 && ks.unicode <= 126) {
+    if (ks.unicode >= 32 && ks.unicode <= 126) {
         return ks.unicode;
     }
     return ks.sym;
 }
 
 // Releases carry no translation: the key symbol (keypad Enter as Return).
-int released_key_code(const SDL_keysym &ks)
-{
-    return ks.sym == SDLK_KP_ENTER ? SDLK_RETURN : ks.sym;
-}
+int released_key_code(const SDL_keysym &ks) { return ks.sym == SDLK_KP_ENTER ? SDLK_RETURN : ks.sym; }
 
 void key_event(int key, bool pressed)
 {
-    if(key > 255) {
+    if (key > 255) {
         void (*f)(int, int, int) = pressed ? st.spec_func : st.spec_up_func;
-        if(f) {
+        if (f) {
             f(key, st.mouse_x, st.mouse_y);
         }
-    } else if(key >= 0) {
+    } else if (key >= 0) {
         void (*f)(unsigned char, int, int) = pressed ? st.keyb_func : st.keyb_up_func;
-        if(f) {
+        if (f) {
             f(static_cast<unsigned char>(key), st.mouse_x, st.mouse_y);
         }
     }
@@ -145,10 +138,10 @@ void key_event(int key, bool pressed)
 
 void set_button_bit(int bn, bool pressed)
 {
-    if(bn < 0 || bn > 30) {
+    if (bn < 0 || bn > 30) {
         return;  // no bit for it in bnpress
     }
-    if(pressed) {
+    if (pressed) {
         st.bnpress |= 1 << bn;
     } else {
         st.bnpress &= ~(1 << bn);
@@ -159,34 +152,34 @@ void set_button_bit(int bn, bool pressed)
 void button_event(int bn, bool pressed)
 {
     set_button_bit(bn, pressed);
-    if(st.mouse_func) {
+    if (st.mouse_func) {
         st.mouse_func(bn, pressed ? GLUT_DOWN : GLUT_UP, st.mouse_x, st.mouse_y);
     }
 }
 
 void handle_gp2x_joystick(SDL_Event *ev)
 {
-    if(!(ev->type == SDL_JOYBUTTONDOWN || ev->type == SDL_JOYBUTTONUP)) {
+    if (!(ev->type == SDL_JOYBUTTONDOWN || ev->type == SDL_JOYBUTTONUP)) {
         fprintf(stderr, "assertion failed: ev->type == SDL_JOYBUTTONDOWN || ev->type == SDL_JOYBUTTONUP\n");
         abort();
     }
     const int bn = ev->jbutton.button;
     const bool down = ev->jbutton.state == SDL_PRESSED;
 
-    if(bn < 8) {
-        if(down) {
+    if (bn < 8) {
+        if (down) {
             st.gp2x_stick = bn;
             st.press_count++;
-        } else if(st.press_count > 0) {
+        } else if (st.press_count > 0) {
             // A release without a matching press (a direction held while
             // the program started) is not counted.
-            if(--st.press_count == 0) {
+            if (--st.press_count == 0) {
                 st.gp2x_stick = -1;
             }
         }
     }
 
-    switch(bn) {
+    switch (bn) {
     case 0: key_event(SDLK_UP, down); break;
     case 2: key_event(SDLK_LEFT, down); break;
     case 4: key_event(SDLK_DOWN, down); break;
@@ -211,27 +204,26 @@ void handle_gp2x_joystick(SDL_Event *ev)
 
 void handle_event(SDL_Event *ev)
 {
-    if(ev->type != SDL_VIDEOEXPOSE) {
+    if (ev->type != SDL_VIDEOEXPOSE) {
         st.input_serial++;
     }
-    switch(ev->type) {
+    switch (ev->type) {
     case SDL_KEYDOWN:
-        if(!window_key(ev->key, true)) {
+        if (!window_key(ev->key, true)) {
             key_event(pressed_key_code(ev->key.keysym), true);
         }
         break;
     case SDL_KEYUP:
-        if(!window_key(ev->key, false)) {
+        if (!window_key(ev->key, false)) {
             key_event(released_key_code(ev->key.keysym), false);
         }
         break;
     case SDL_MOUSEMOTION:
-        scale_window_to_frame(st.layout, st.width, st.height, ev->motion.x, ev->motion.y, &st.mouse_x,
-                              &st.mouse_y);
-        if(st.bnpress) {
-            if(st.motion_func) st.motion_func(st.mouse_x, st.mouse_y);
+        scale_window_to_frame(st.layout, st.width, st.height, ev->motion.x, ev->motion.y, &st.mouse_x, &st.mouse_y);
+        if (st.bnpress) {
+            if (st.motion_func) st.motion_func(st.mouse_x, st.mouse_y);
         } else {
-            if(st.pasv_motion_func) st.pasv_motion_func(st.mouse_x, st.mouse_y);
+            if (st.pasv_motion_func) st.pasv_motion_func(st.mouse_x, st.mouse_y);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -239,34 +231,30 @@ void handle_event(SDL_Event *ev)
         const int bn = ev->button.button - 1;
         const bool pressed = ev->type == SDL_MOUSEBUTTONDOWN;
         set_button_bit(bn, pressed);
-        if(bn >= 0 && bn < 8) {
+        if (bn >= 0 && bn < 8) {
             st.mouse_held = pressed ? st.mouse_held | (1 << bn) : st.mouse_held & ~(1 << bn);
         }
-        if(st.mouse_func) {
+        if (st.mouse_func) {
             st.mouse_func(bn, pressed ? GLUT_DOWN : GLUT_UP, st.mouse_x, st.mouse_y);
         }
         break;
     }
     case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-        handle_gp2x_joystick(ev);
-        break;
-    case SDL_QUIT:
-        exit(0);
+    case SDL_JOYBUTTONUP: handle_gp2x_joystick(ev); break;
+    case SDL_QUIT: exit(0);
     case SDL_VIDEORESIZE:
         // The window changed size from outside: the frame keeps its size and
         // is shown scaled and centred in the new window.
-        if(!st.want_fullscreen && sdlglut::set_mode(ev->resize.w, ev->resize.h)) {
+        if (!st.want_fullscreen && sdlglut::set_mode(ev->resize.w, ev->resize.h)) {
             glutPostRedisplay();
         }
         break;
     case SDL_VIDEOEXPOSE:
-        if(st.disp_func) {
+        if (st.disp_func) {
             st.disp_func();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -274,7 +262,7 @@ void handle_event(SDL_Event *ev)
 // (at least one) in the direction pressed last, kept inside the window.
 void emulate_mouse(unsigned int dt)
 {
-    if(st.press_count <= 0) {
+    if (st.press_count <= 0) {
         return;
     }
     // 64-bit arithmetic: dt / 16 and the window size may be large.
@@ -283,27 +271,27 @@ void emulate_mouse(unsigned int dt)
     int64_t x = st.mouse_x, y = st.mouse_y;
     const int d = st.gp2x_stick;
 
-    if(d >= 5 && d <= 7 && x < xmax) {
+    if (d >= 5 && d <= 7 && x < xmax) {
         x = std::max<int64_t>(std::min(x + offs, xmax), 0);
     }
-    if(d >= 1 && d <= 3 && x > 0) {
+    if (d >= 1 && d <= 3 && x > 0) {
         x = std::max<int64_t>(std::min(x - offs, xmax), 0);
     }
-    if(d >= 3 && d <= 5 && y < ymax) {
+    if (d >= 3 && d <= 5 && y < ymax) {
         y = std::max<int64_t>(std::min(y + offs, ymax), 0);
     }
-    if((d == 7 || d == 0 || d == 1) && y > 0) {
+    if ((d == 7 || d == 0 || d == 1) && y > 0) {
         y = std::max<int64_t>(std::min(y - offs, ymax), 0);
     }
 
-    if(x != st.mouse_x || y != st.mouse_y) {
+    if (x != st.mouse_x || y != st.mouse_y) {
         st.mouse_x = static_cast<int>(x);
         st.mouse_y = static_cast<int>(y);
         st.input_serial++;
-        if(st.bnpress) {
-            if(st.motion_func) st.motion_func(st.mouse_x, st.mouse_y);
+        if (st.bnpress) {
+            if (st.motion_func) st.motion_func(st.mouse_x, st.mouse_y);
         } else {
-            if(st.pasv_motion_func) st.pasv_motion_func(st.mouse_x, st.mouse_y);
+            if (st.pasv_motion_func) st.pasv_motion_func(st.mouse_x, st.mouse_y);
         }
     }
 }
@@ -316,14 +304,14 @@ void emulate_mouse(unsigned int dt)
 void reconcile_mouse_buttons()
 {
     const int lost = st.mouse_held & ~sdlglut::pointer_buttons();
-    if(!lost) {
+    if (!lost) {
         return;
     }
-    for(int bn = 0; bn < 8; bn++) {
-        if(lost & (1 << bn)) {
+    for (int bn = 0; bn < 8; bn++) {
+        if (lost & (1 << bn)) {
             st.mouse_held &= ~(1 << bn);
             set_button_bit(bn, false);
-            if(st.mouse_func) {
+            if (st.mouse_func) {
                 st.mouse_func(bn, GLUT_UP, st.mouse_x, st.mouse_y);
             }
         }
@@ -334,10 +322,10 @@ void reconcile_mouse_buttons()
 
 void sdlglut::begin_loop()
 {
-    if(st.reshape_func) {
+    if (st.reshape_func) {
         st.reshape_func(st.width, st.height);
     }
-    if(st.disp_func) {
+    if (st.disp_func) {
         st.disp_func();
     }
 }
@@ -345,12 +333,12 @@ void sdlglut::begin_loop()
 int sdlglut::loop_pass(bool wait)
 {
     SDL_Event ev;
-    if(!st.idle_func) {
+    if (!st.idle_func) {
 #ifdef __EMSCRIPTEN__
         (void)wait;  // the browser has no blocking wait: passes come from its frames
-        if(SDL_PollEvent(&ev)) {
+        if (SDL_PollEvent(&ev)) {
 #else
-        if(wait ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
+        if (wait ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
 #endif
             handle_event(&ev);
             return 1;
@@ -358,7 +346,7 @@ int sdlglut::loop_pass(bool wait)
         return 0;
     }
     int n = 0;
-    while(SDL_PollEvent(&ev)) {
+    while (SDL_PollEvent(&ev)) {
         handle_event(&ev);
         n++;
     }
@@ -366,7 +354,7 @@ int sdlglut::loop_pass(bool wait)
     const unsigned int msec = sdlglut::ticks();
     emulate_mouse(msec - st.prev);
     st.prev = msec;
-    if(st.idle_func) {
+    if (st.idle_func) {
         st.idle_func();
     }
     return n;
@@ -383,10 +371,10 @@ namespace {
 void web_pass()
 {
     const double t0 = emscripten_get_now();
-    if(st.idle_func) {
+    if (st.idle_func) {
         sdlglut::loop_pass(false);
     } else {
-        for(int i = 0; i < 256 && sdlglut::loop_pass(false) > 0; i++) {
+        for (int i = 0; i < 256 && sdlglut::loop_pass(false) > 0; i++) {
         }
     }
     st.web_frames++;
@@ -399,15 +387,9 @@ void web_pass()
 #ifdef __EMSCRIPTEN__
 // For the page: frames shown so far and the milliseconds spent in the main
 // loop passes that showed them.
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned int sdlglut_web_frames()
-{
-    return st.web_frames;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned int sdlglut_web_frames() { return st.web_frames; }
 
-extern "C" EMSCRIPTEN_KEEPALIVE double sdlglut_web_frame_ms()
-{
-    return st.web_frame_ms;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE double sdlglut_web_frame_ms() { return st.web_frame_ms; }
 #endif
 
 void glutInit(int *, char **)
@@ -417,7 +399,7 @@ void glutInit(int *, char **)
     SDL_ShowCursor(SDL_DISABLE);
     st.joy = SDL_JoystickOpen(0);
     SDL_JoystickEventState(SDL_ENABLE);
-    if(!st.cleanup_registered) {
+    if (!st.cleanup_registered) {
         atexit(cleanup);
         st.cleanup_registered = true;
     }
@@ -429,10 +411,7 @@ void glutInitWindowSize(int w, int h)
     st.height = h;
 }
 
-void glutInitDisplayMode(unsigned int mode)
-{
-    st.disp_mode = mode;
-}
+void glutInitDisplayMode(unsigned int mode) { st.disp_mode = mode; }
 
 void glutInitWindowScale(int scale, bool fullscreen)
 {
@@ -440,23 +419,20 @@ void glutInitWindowScale(int scale, bool fullscreen)
     st.want_fullscreen = fullscreen;
 }
 
-void glutFullScreenToggle()
-{
-    toggle_fullscreen();
-}
+void glutFullScreenToggle() { toggle_fullscreen(); }
 
 void glutCreateWindow(const char *title)
 {
-    if(st.desk_w <= 0 || st.desk_h <= 0) {
+    if (st.desk_w <= 0 || st.desk_h <= 0) {
         // Only true before the first video mode: afterwards SDL reports the
         // window's size.
         const SDL_VideoInfo *vi = SDL_GetVideoInfo();
-        if(vi && !SDL_GetVideoSurface()) {
+        if (vi && !SDL_GetVideoSurface()) {
             st.desk_w = vi->current_w;
             st.desk_h = vi->current_h;
         }
     }
-    if(!sdlglut::set_mode(0, 0)) {
+    if (!sdlglut::set_mode(0, 0)) {
         st.fbsurf = nullptr;
         fputs("set video mode failed\n", stderr);
         return;
@@ -478,25 +454,17 @@ void glutMouseFunc(void (*func)(int, int, int, int)) { st.mouse_func = func; }
 void glutMotionFunc(void (*func)(int, int)) { st.motion_func = func; }
 void glutPassiveMotionFunc(void (*func)(int, int)) { st.pasv_motion_func = func; }
 
-void glutSetCursor(int cursor)
-{
-    st.cur_cursor = cursor;
-}
+void glutSetCursor(int cursor) { st.cur_cursor = cursor; }
 
 int glutGet(unsigned int what)
 {
-    switch(what) {
+    switch (what) {
     case GLUT_WINDOW_X:
-    case GLUT_WINDOW_Y:
-        return 0;
-    case GLUT_WINDOW_WIDTH:
-        return st.width;
-    case GLUT_WINDOW_HEIGHT:
-        return st.height;
-    case GLUT_ELAPSED_TIME:
-        return static_cast<int>(sdlglut::ticks());
-    default:
-        return -1;
+    case GLUT_WINDOW_Y: return 0;
+    case GLUT_WINDOW_WIDTH: return st.width;
+    case GLUT_WINDOW_HEIGHT: return st.height;
+    case GLUT_ELAPSED_TIME: return static_cast<int>(sdlglut::ticks());
+    default: return -1;
     }
 }
 
@@ -511,7 +479,7 @@ void glutPostRedisplay()
 void glutMainLoop()
 {
     sdlglut::begin_loop();
-    if(st.main_loop_hook) {
+    if (st.main_loop_hook) {
         st.main_loop_hook();
     }
 #ifdef __EMSCRIPTEN__
@@ -520,12 +488,12 @@ void glutMainLoop()
     emscripten_set_main_loop(web_pass, 0, 1);
 #else
     st.pace.due = SDL_GetTicks();
-    for(;;) {
+    for (;;) {
         // A screen that animates gets at most one idle pass per 1/60 s; the
         // events of the wait are taken by that pass.
-        if(st.idle_func) {
+        if (st.idle_func) {
             unsigned int ms;
-            while((ms = sdlglut_frame_wait(SDL_GetTicks(), &st.pace)) > 0) {
+            while ((ms = sdlglut_frame_wait(SDL_GetTicks(), &st.pace)) > 0) {
                 SDL_Delay(ms);
             }
         }
@@ -534,8 +502,4 @@ void glutMainLoop()
 #endif
 }
 
-unsigned int glutInputSerial()
-{
-    return st.input_serial;
-}
-
+unsigned int glutInputSerial() { return st.input_serial; }

@@ -25,23 +25,16 @@
 
 // glutGet
 enum {
-    GLUT_WINDOW_X = 0,       // always 0
-    GLUT_WINDOW_Y = 1,       // always 0
+    GLUT_WINDOW_X = 0,  // always 0
+    GLUT_WINDOW_Y = 1,  // always 0
     GLUT_WINDOW_WIDTH = 2,
     GLUT_WINDOW_HEIGHT = 3,
-    GLUT_ELAPSED_TIME = 4    // milliseconds since SDL initialisation
+    GLUT_ELAPSED_TIME = 4  // milliseconds since SDL initialisation
 };
 
 // Mouse callback: button and state
-enum {
-    GLUT_LEFT_BUTTON = 0,
-    GLUT_MIDDLE_BUTTON = 1,
-    GLUT_RIGHT_BUTTON = 2
-};
-enum {
-    GLUT_DOWN = 0,
-    GLUT_UP = 1
-};
+enum { GLUT_LEFT_BUTTON = 0, GLUT_MIDDLE_BUTTON = 1, GLUT_RIGHT_BUTTON = 2 };
+enum { GLUT_DOWN = 0, GLUT_UP = 1 };
 
 // glutSetCursor: no pointer is drawn. Every other value draws the cross.
 enum { GLUT_CURSOR_NONE = 101 };

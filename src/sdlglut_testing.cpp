@@ -30,13 +30,13 @@ SDL_Event blank(unsigned int type)
 
 bool sdlglut_test_open()
 {
-    if(!st.fbsurf) {
+    if (!st.fbsurf) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         glutInitWindowSize(frame_width, frame_height);
         glutInit(nullptr, nullptr);
         glutInitWindowScale(1, false);
         glutCreateWindow("scrawlix test");
-        if(!st.fbsurf) {
+        if (!st.fbsurf) {
             return false;
         }
     }
@@ -44,7 +44,7 @@ bool sdlglut_test_open()
     st.width = frame_width;
     st.height = frame_height;
     st.want_scale = 1;
-    if(st.want_fullscreen || st.fbsurf->w != st.width || st.fbsurf->h != st.height) {
+    if (st.want_fullscreen || st.fbsurf->w != st.width || st.fbsurf->h != st.height) {
         st.want_fullscreen = false;
         sdlglut::set_mode(0, 0);
     }
@@ -52,7 +52,7 @@ bool sdlglut_test_open()
     st.shown.clear();
     st.toggle_key_held = -1;
     SDL_Event ev;
-    while(SDL_PollEvent(&ev)) {
+    while (SDL_PollEvent(&ev)) {
     }
     st.disp_func = nullptr;
     st.idle_func = nullptr;
@@ -63,7 +63,7 @@ bool sdlglut_test_open()
     st.motion_func = st.pasv_motion_func = nullptr;
     int fb_w, fb_h;
     sdlglut::frame_buffer_size(&fb_w, &fb_h);
-    if(fb_w != st.width || fb_h != st.height) {
+    if (fb_w != st.width || fb_h != st.height) {
         glViewport(0, 0, st.width, st.height);
     }
     st.mouse_x = st.mouse_y = 0;
@@ -83,15 +83,9 @@ bool sdlglut_test_open()
     return true;
 }
 
-void sdlglut_test_begin_loop()
-{
-    sdlglut::begin_loop();
-}
+void sdlglut_test_begin_loop() { sdlglut::begin_loop(); }
 
-int sdlglut_test_pass()
-{
-    return sdlglut::loop_pass(false);
-}
+int sdlglut_test_pass() { return sdlglut::loop_pass(false); }
 
 int sdlglut_test_pass_after(unsigned int ms)
 {
@@ -112,10 +106,7 @@ void sdlglut_test_advance_clock(unsigned int ms)
     st.fake_clock += ms;
 }
 
-void sdlglut_test_real_clock()
-{
-    st.fake_clock_on = false;
-}
+void sdlglut_test_real_clock() { st.fake_clock_on = false; }
 
 void sdlglut_test_pointer(int *x, int *y)
 {
@@ -129,10 +120,7 @@ void sdlglut_test_set_pointer(int x, int y)
     st.mouse_y = y;
 }
 
-int sdlglut_test_mouse_buttons()
-{
-    return st.bnpress;
-}
+int sdlglut_test_mouse_buttons() { return st.bnpress; }
 
 void sdlglut_test_set_device_buttons(int mask)
 {
@@ -140,15 +128,9 @@ void sdlglut_test_set_device_buttons(int mask)
     st.fake_buttons = mask;
 }
 
-int sdlglut_test_device_buttons()
-{
-    return sdlglut::pointer_buttons();
-}
+int sdlglut_test_device_buttons() { return sdlglut::pointer_buttons(); }
 
-int sdlglut_test_cursor()
-{
-    return st.cur_cursor;
-}
+int sdlglut_test_cursor() { return st.cur_cursor; }
 
 SdlglutCallbacks sdlglut_test_callbacks()
 {
@@ -166,15 +148,9 @@ SdlglutCallbacks sdlglut_test_callbacks()
     return cb;
 }
 
-SDL_Surface *sdlglut_test_surface()
-{
-    return st.fbsurf;
-}
+SDL_Surface *sdlglut_test_surface() { return st.fbsurf; }
 
-ScaleRect sdlglut_test_layout()
-{
-    return st.layout;
-}
+ScaleRect sdlglut_test_layout() { return st.layout; }
 
 void sdlglut_test_set_desktop(int w, int h)
 {
@@ -189,30 +165,21 @@ bool sdlglut_test_set_mode(int scale, bool fullscreen)
     return sdlglut::set_mode(0, 0);
 }
 
-void sdlglut_test_on_cleanup(void (*hook)())
-{
-    st.cleanup_hook = hook;
-}
+void sdlglut_test_on_cleanup(void (*hook)()) { st.cleanup_hook = hook; }
 
-void sdlglut_test_on_main_loop(void (*hook)())
-{
-    st.main_loop_hook = hook;
-}
+void sdlglut_test_on_main_loop(void (*hook)()) { st.main_loop_hook = hook; }
 
-void sdlglut_test_on_swap(void (*hook)())
-{
-    st.swap_hook = hook;
-}
+void sdlglut_test_on_swap(void (*hook)()) { st.swap_hook = hook; }
 
 bool sdlglut_test_push_event(const SDL_Event &ev)
 {
     SDL_Event copy = ev;
-    if(SDL_PushEvent(&copy) != 0) {
+    if (SDL_PushEvent(&copy) != 0) {
         return false;
     }
     // The device holds what its events say, as SDL's own button state does.
-    if((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.button >= 1 &&
-       ev.button.button <= 8) {
+    if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.button >= 1 &&
+        ev.button.button <= 8) {
         const int bit = 1 << (ev.button.button - 1);
         const int held = sdlglut_test_device_buttons();
         sdlglut_test_set_device_buttons(ev.type == SDL_MOUSEBUTTONDOWN ? held | bit : held & ~bit);
@@ -274,23 +241,20 @@ bool sdlglut_test_push_resize(int w, int h)
     return sdlglut_test_push_event(ev);
 }
 
-bool sdlglut_test_push_quit()
-{
-    return sdlglut_test_push_event(blank(SDL_QUIT));
-}
+bool sdlglut_test_push_quit() { return sdlglut_test_push_event(blank(SDL_QUIT)); }
 
 uint16_t sdlglut_test_screen_pixel(int x, int y)
 {
     SDL_Surface *s = sdlglut_test_surface();
-    if(!s || x < 0 || y < 0 || x >= s->w || y >= s->h || s->format->BytesPerPixel != 2) {
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h || s->format->BytesPerPixel != 2) {
         return 0;
     }
-    if(SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0) {
         return 0;
     }
     uint16_t v;
     memcpy(&v, static_cast<const uint8_t *>(s->pixels) + static_cast<size_t>(y) * s->pitch + x * 2, 2);
-    if(SDL_MUSTLOCK(s)) {
+    if (SDL_MUSTLOCK(s)) {
         SDL_UnlockSurface(s);
     }
     return v;

@@ -98,7 +98,7 @@ int sdlglut_test_mouse_buttons();  // bit n while mouse button n is held
 // (clear a bit without a release event: SDL dropped it from a full queue).
 void sdlglut_test_set_device_buttons(int mask);
 int sdlglut_test_device_buttons();
-int sdlglut_test_cursor();         // value last given to glutSetCursor
+int sdlglut_test_cursor();  // value last given to glutSetCursor
 
 struct SdlglutCallbacks {
     void (*display)();

@@ -23,7 +23,7 @@ std::string slot_path(int slot, const char *dir = levels_dir);
 // old files are then left as they were, and *why (if not null) says why in
 // a few words.
 bool save_slot(const char *fname, const std::vector<unsigned char> &level_bytes, const unsigned int *thumb, int tw,
-	       int th, std::string *why);
+               int th, std::string *why);
 
 // Removes temporary files a save into `fname` may have left behind when it
 // was interrupted: regular files named fname + ".XXXXXX" or

@@ -38,12 +38,12 @@ std::vector<Vector2> path(std::initializer_list<Vector2> corners)
 {
     std::vector<Vector2> out;
     const Vector2 *prev = nullptr;
-    for(const Vector2 &c : corners) {
-        if(prev) {
+    for (const Vector2 &c : corners) {
+        if (prev) {
             const Vector2 d = c - *prev;
             const float len = sqrtf(d.x * d.x + d.y * d.y);
             const int n = len > step ? (int)(len / step) : 1;
-            for(int k = 1; k <= n; k++) {
+            for (int k = 1; k <= n; k++) {
                 out.push_back(*prev + d * ((float)k / (float)n));
             }
         } else {
@@ -60,9 +60,9 @@ std::vector<Vector2> stairs(float x0, float y0, int n, float w, float h)
 {
     std::vector<Vector2> out;
     float x = x0, y = y0;
-    for(int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++) {
         std::vector<Vector2> tread = path({Vector2(x, y), Vector2(x + w, y)});
-        if(!out.empty()) {
+        if (!out.empty()) {
             tread.erase(tread.begin());
             out.push_back(Vector2(x, y));  // the riser: straight up or down
         }
@@ -78,16 +78,13 @@ void add(Level *level, const std::vector<Vector2> &pts, int col, bool colid)
     auto line = std::make_unique<PolyLine>();
     line->set_color(get_color(col));
     line->set_width(Level::line_width);
-    for(const Vector2 &p : pts) {
+    for (const Vector2 &p : pts) {
         line->add_point(p, 0);
     }
     level->fin_line(level->add_line(std::move(line)), colid, col);
 }
 
-void ground(Level *level, std::initializer_list<Vector2> corners, int col = 1)
-{
-    add(level, path(corners), col, true);
-}
+void ground(Level *level, std::initializer_list<Vector2> corners, int col = 1) { add(level, path(corners), col, true); }
 
 void decoration(Level *level, std::initializer_list<Vector2> corners, int col)
 {
@@ -95,8 +92,14 @@ void decoration(Level *level, std::initializer_list<Vector2> corners, int col)
 }
 
 const char *const names[starter_level_count] = {
-    "a drop", "a walk", "back to the left", "a gap to fall across", "up a slope", "stairs",
-    "don't trust the dotted bridge", "there and back again",
+    "a drop",
+    "a walk",
+    "back to the left",
+    "a gap to fall across",
+    "up a slope",
+    "stairs",
+    "don't trust the dotted bridge",
+    "there and back again",
 };
 
 // Captures the frame buffer as the editor does: 256 x 256, bottom row first.
@@ -107,9 +110,9 @@ std::vector<unsigned int> capture_thumb()
     std::vector<unsigned int> thumb((size_t)thumb_size * thumb_size);
     const float xscale = (float)width / (float)thumb_size;
     const float yscale = (float)height / (float)thumb_size;
-    for(int j = 0; j < thumb_size; j++) {
+    for (int j = 0; j < thumb_size; j++) {
         const int sy = (int)(yscale * (float)(thumb_size - 1 - j));
-        for(int i = 0; i < thumb_size; i++) {
+        for (int i = 0; i < thumb_size; i++) {
             thumb[(size_t)j * thumb_size + i] = shot[(size_t)sy * width + (int)(xscale * (float)i)];
         }
     }
@@ -118,7 +121,7 @@ std::vector<unsigned int> capture_thumb()
 
 bool write_thumb(Level *level, const std::string &name)
 {
-    if(width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0) {
         return false;
     }
     glClear(GL_COLOR_BUFFER_BIT);
@@ -132,14 +135,11 @@ bool write_thumb(Level *level, const std::string &name)
 
 }  // namespace
 
-const char *starter_level_name(int i)
-{
-    return i >= 0 && i < starter_level_count ? names[i] : "";
-}
+const char *starter_level_name(int i) { return i >= 0 && i < starter_level_count ? names[i] : ""; }
 
 void starter_level_build(int i, Level *level)
 {
-    switch(i) {
+    switch (i) {
     case 0:  // a drop: the goal is right below the start
         ground(level, {Vector2(-1.0f, -0.6f), Vector2(1.0f, -0.6f)});
         decoration(level, {Vector2(0.3f, 0.5f), Vector2(0.1f, 0.3f), Vector2(0.3f, 0.1f)}, 4);
@@ -154,8 +154,9 @@ void starter_level_build(int i, Level *level)
         level->set_end(Vector2(0.6f, 0));
         break;
     case 2:  // a walk to the left, over a bump
-        ground(level, {Vector2(-1.25f, -0.5f), Vector2(-0.2f, -0.5f), Vector2(0.1f, -0.35f), Vector2(0.4f, -0.5f),
-                       Vector2(1.25f, -0.5f)},
+        ground(level,
+               {Vector2(-1.25f, -0.5f), Vector2(-0.2f, -0.5f), Vector2(0.1f, -0.35f), Vector2(0.4f, -0.5f),
+                Vector2(1.25f, -0.5f)},
                2);
         decoration(level, {Vector2(0.2f, 0.2f), Vector2(-0.2f, 0.2f), Vector2(-0.1f, 0.3f)}, 4);
         decoration(level, {Vector2(-0.2f, 0.2f), Vector2(-0.1f, 0.1f)}, 4);
@@ -169,8 +170,7 @@ void starter_level_build(int i, Level *level)
         level->set_end(Vector2(0.6f, -0.5f));
         break;
     case 4:  // up a slope
-        ground(level, {Vector2(-1.25f, -0.8f), Vector2(-0.7f, -0.8f), Vector2(0.9f, -0.1f), Vector2(1.25f, -0.1f)},
-               5);
+        ground(level, {Vector2(-1.25f, -0.8f), Vector2(-0.7f, -0.8f), Vector2(0.9f, -0.1f), Vector2(1.25f, -0.1f)}, 5);
         level->set_start(Vector2(-1.0f, 0));
         level->set_end(Vector2(1.0f, 0.2f));
         break;
@@ -207,13 +207,13 @@ void starter_level_build(int i, Level *level)
 bool starter_levels_wanted(const char *dir)
 {
     DIR *d = opendir(dir);
-    if(!d) {
+    if (!d) {
         return errno == ENOENT;
     }
     bool any = false;
-    while(struct dirent *e = readdir(d)) {
+    while (struct dirent *e = readdir(d)) {
         const size_t n = strlen(e->d_name);
-        if(n >= 4 && strcmp(e->d_name + n - 4, ".lvl") == 0) {
+        if (n >= 4 && strcmp(e->d_name + n - 4, ".lvl") == 0) {
             any = true;
             break;
         }
@@ -224,23 +224,23 @@ bool starter_levels_wanted(const char *dir)
 
 int starter_levels_install(const char *dir)
 {
-    if(!starter_levels_wanted(dir)) {
+    if (!starter_levels_wanted(dir)) {
         return 0;
     }
-    if(mkdir(dir, 0755) != 0 && errno != EEXIST) {
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) {
         fprintf(stderr, "cannot make the levels folder %s: %s\n", dir, strerror(errno));
         return 0;
     }
     int written = 0;
-    for(int i = 0; i < starter_level_count; i++) {
+    for (int i = 0; i < starter_level_count; i++) {
         SimSpace space;
         Level level;
         level.set_space(&space);
         starter_level_build(i, &level);
         const std::string name = slot_path(i, dir);
-        if(level.save(name.c_str())) {
+        if (level.save(name.c_str())) {
             written++;
-            if(!write_thumb(&level, name + ".png")) {
+            if (!write_thumb(&level, name + ".png")) {
                 fprintf(stderr, "failed to save thumbnail\n");
             }
         } else {

@@ -29,14 +29,9 @@ int scrawlix_main(int argc, char **argv)
     CommandLine cl;
     std::string out, err;
     switch (parse_command_line(argc, argv, &cl, &out, &err)) {
-    case CMDLINE_EXIT:
-        fputs(out.c_str(), stdout);
-        return 0;
-    case CMDLINE_ERROR:
-        fputs(err.c_str(), stderr);
-        return 2;
-    default:
-        break;
+    case CMDLINE_EXIT: fputs(out.c_str(), stdout); return 0;
+    case CMDLINE_ERROR: fputs(err.c_str(), stderr); return 2;
+    default: break;
     }
     if (!cl.dir.empty() && chdir(cl.dir.c_str()) != 0) {
         fprintf(stderr, "scrawlix: cannot use the folder '%s': %s\n", cl.dir.c_str(), strerror(errno));

@@ -21,18 +21,18 @@ namespace {
 constexpr int ATLAS_W = 256;
 constexpr int ATLAS_H = 512;
 constexpr int NUM_GLYPHS = 128;
-constexpr unsigned int MAX_FONTS = 128; // slot 0 unused: ids 1-127
+constexpr unsigned int MAX_FONTS = 128;  // slot 0 unused: ids 1-127
 
 struct vec2 {
     float x, y;
 };
 
 struct glyph {
-    vec2 pos;      // top-left corner relative to the pen, y down
-    vec2 size;     // quad size
-    float advance; // pen advance
-    vec2 tc_pos;   // atlas coordinates of the top-left texel
-    vec2 tc_sz;    // atlas extent
+    vec2 pos;       // top-left corner relative to the pen, y down
+    vec2 size;      // quad size
+    float advance;  // pen advance
+    vec2 tc_pos;    // atlas coordinates of the top-left texel
+    vec2 tc_sz;     // atlas extent
 };
 
 struct font {
@@ -108,10 +108,7 @@ void blit_font_glyph(uint32_t *atlas, int gx, int gy, const FT_Bitmap &bm)
 
 // The glyph a byte is drawn with: printable ASCII as itself, anything else
 // as a space.
-const glyph &glyph_for(const font *f, unsigned char c)
-{
-    return f->glyphs[(c >= 32 && c <= 126) ? c : 32];
-}
+const glyph &glyph_for(const font *f, unsigned char c) { return f->glyphs[(c >= 32 && c <= 126) ? c : 32]; }
 
 // Every printable ASCII character loads and renders, and some of them have
 // ink in 8-bit grey (the only kind the atlas takes): a truncated file fails
@@ -170,7 +167,7 @@ void vertex(float s, float t, float x, float y)
     glVertex3x(to_fixed(x), to_fixed(y), 0);
 }
 
-} // namespace
+}  // namespace
 
 unsigned int create_font(const char *fname, int font_size)
 {
@@ -215,8 +212,7 @@ unsigned int create_font(const char *fname, int font_size)
         std::fprintf(stderr, "failed to load font: %s\n", fname ? fname : "(null)");
         return 0;
     }
-    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font_size < 0 ? 0 : font_size), 0) != 0 ||
-        !font_usable(face)) {
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font_size < 0 ? 0 : font_size), 0) != 0 || !font_usable(face)) {
         // A cut-off or unsupported font file: as good as a missing one.
         std::fprintf(stderr, "failed to load font: %s\n", fname);
         FT_Done_Face(face);

@@ -14,19 +14,19 @@ namespace {
 
 class EmulatedChildren : public testing::Environment {
 public:
-	void SetUp() override
-	{
-		std::vector<std::string> argv = {SCRAWLIX_EMULATOR_ARGV};
-		if(argv.empty()) {
-			return;
-		}
-		for(const std::string &a : testing::internal::GetArgvs()) {
-			argv.push_back(a);
-		}
-		testing::internal::SetInjectableArgvs(argv);
-	}
+    void SetUp() override
+    {
+        std::vector<std::string> argv = {SCRAWLIX_EMULATOR_ARGV};
+        if (argv.empty()) {
+            return;
+        }
+        for (const std::string &a : testing::internal::GetArgvs()) {
+            argv.push_back(a);
+        }
+        testing::internal::SetInjectableArgvs(argv);
+    }
 };
 
 const testing::Environment *const emulated_children = testing::AddGlobalTestEnvironment(new EmulatedChildren);
 
-}	// namespace
+}  // namespace

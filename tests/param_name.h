@@ -18,27 +18,26 @@ namespace scrawlix_test {
 
 inline std::string name_from(const std::string &text)
 {
-	std::string out;
-	for(char c : text) {
-		if(std::isalnum((unsigned char)c)) {
-			out += c;
-		} else if(!out.empty() && out.back() != '_') {
-			out += '_';
-		}
-	}
-	while(!out.empty() && out.back() == '_') {
-		out.pop_back();
-	}
-	return out;
+    std::string out;
+    for (char c : text) {
+        if (std::isalnum((unsigned char)c)) {
+            out += c;
+        } else if (!out.empty() && out.back() != '_') {
+            out += '_';
+        }
+    }
+    while (!out.empty() && out.back() == '_') {
+        out.pop_back();
+    }
+    return out;
 }
 
 struct PrintedName {
-	template <class T>
-	std::string operator()(const testing::TestParamInfo<T> &info) const
-	{
-		const std::string text = name_from(testing::PrintToString(info.param));
-		return std::to_string(info.index) + (text.empty() ? "" : "_" + text);
-	}
+    template <class T> std::string operator()(const testing::TestParamInfo<T> &info) const
+    {
+        const std::string text = name_from(testing::PrintToString(info.param));
+        return std::to_string(info.index) + (text.empty() ? "" : "_" + text);
+    }
 };
 
-}	// namespace scrawlix_test
+}  // namespace scrawlix_test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h> // needs FILE and size_t declared first
+#include <jpeglib.h>  // needs FILE and size_t declared first
 #include <png.h>
 
 #include <unistd.h>
@@ -126,7 +126,7 @@ bool write_jpeg(const std::string &path, Image &img, int quality)
     cinfo.image_height = static_cast<JDIMENSION>(img.h);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo); // YCbCr output with a JFIF APP0 marker
+    jpeg_set_defaults(&cinfo);  // YCbCr output with a JFIF APP0 marker
     cinfo.write_JFIF_header = TRUE;
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -171,8 +171,7 @@ bool write_png(const std::string &path, Image &img)
 }
 
 // Writes through a temporary file in the same folder, then renames it.
-template <typename Writer>
-bool write_atomically(const std::string &dir, const char *name, Writer writer)
+template <typename Writer> bool write_atomically(const std::string &dir, const char *name, Writer writer)
 {
     std::string final_path = dir + "/" + name;
     std::string tmp = dir + "/." + name + ".tmp" + std::to_string(static_cast<long>(getpid()));
@@ -259,7 +258,7 @@ Rgb board_color(float u, float v, int x, int y, float aspect)
 Image make_board(int w, int h)
 {
     Image img(w, h, 3);
-    const float aspect = 4.0f / 3.0f; // the board is always the 4:3 screen
+    const float aspect = 4.0f / 3.0f;  // the board is always the 4:3 screen
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
@@ -287,9 +286,9 @@ Image make_chalk(int size)
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float u = static_cast<float>(x) / s, v = static_cast<float>(y) / s;
-            float fine = fbm(u, v, 96.0f, 2, 101U, true);                       // pits, 1-3 px
-            float streak = value_noise(u * 32.0f, v * 128.0f, 103U, 32, 128);   // sideways drags
-            float patch = fbm(u, v, 8.0f, 3, 107U, true);                        // pressure
+            float fine = fbm(u, v, 96.0f, 2, 101U, true);                      // pits, 1-3 px
+            float streak = value_noise(u * 32.0f, v * 128.0f, 103U, 32, 128);  // sideways drags
+            float patch = fbm(u, v, 8.0f, 3, 107U, true);                      // pressure
             float speck = white(x, y, 109U);
             float g = 0.45f * fine + 0.25f * streak + 0.30f * speck;
             float thr = 0.43f + 0.14f * (patch - 0.5f);
@@ -297,7 +296,7 @@ Image make_chalk(int size)
             // Dense chalk is nearly opaque; the thin film between the grains
             // stays translucent so the board shows through.
             float alpha = 30.0f + (165.0f + 60.0f * speck) * cover;
-            if (speck < 0.03f) alpha *= 0.3f; // a few sharp holes
+            if (speck < 0.03f) alpha *= 0.3f;  // a few sharp holes
             float bright = 215.0f + 40.0f * fine;
             uint8_t *p = img.at(x, y);
             p[0] = to_byte(bright);
@@ -376,7 +375,8 @@ Image make_icon(int size)
             uint8_t *p = img.at(x, y);
             // Rounded square: wooden frame, green board inside it.
             float qx = std::fabs(u - 0.5f) - 0.38f, qy = std::fabs(v - 0.5f) - 0.38f;
-            float outside = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
+            float outside =
+                std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
             float frame_d = outside + std::min(std::max(qx, qy), 0.0f) - 0.08f;
             over(p, Rgb{150, 100, 55}, cover(frame_d));
             float board_d = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f)) - 0.40f;
@@ -404,7 +404,7 @@ int write_icons(const std::string &dir)
     return ok ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -426,7 +426,8 @@ int main(int argc, char **argv)
     bool ok = true;
     ok = write_atomically(dir, "blackboard.jpg", [&](const std::string &p) { return write_jpeg(p, board, 92); }) && ok;
     ok = write_atomically(dir, "blackboard_pow2.jpg",
-                          [&](const std::string &p) { return write_jpeg(p, board_pow2, 92); }) && ok;
+                          [&](const std::string &p) { return write_jpeg(p, board_pow2, 92); }) &&
+         ok;
     ok = write_atomically(dir, "crayle.png", [&](const std::string &p) { return write_png(p, chalk); }) && ok;
     ok = write_atomically(dir, "falloff3.png", [&](const std::string &p) { return write_png(p, falloff); }) && ok;
     return ok ? 0 : 1;

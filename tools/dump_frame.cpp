@@ -24,12 +24,12 @@ void dump()
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
     FILE *f = fb ? fopen(out_name, "wb") : nullptr;
-    if(!f) {
+    if (!f) {
         fprintf(stderr, "dump_frame: cannot write %s\n", out_name);
         exit(1);
     }
     fprintf(f, "P6\n%d %d\n255\n", vp[2], vp[3]);
-    for(long i = 0; i < static_cast<long>(vp[2]) * vp[3]; i++) {
+    for (long i = 0; i < static_cast<long>(vp[2]) * vp[3]; i++) {
         const unsigned p = fb[i];
         const unsigned r = (p >> 11) & 0x1f, g = (p >> 5) & 0x3f, b = p & 0x1f;
         const unsigned char rgb[3] = {static_cast<unsigned char>((r << 3) | (r >> 2)),
@@ -45,7 +45,7 @@ void dump()
 
 int main(int argc, char **argv)
 {
-    if(argc != 2) {
+    if (argc != 2) {
         fputs("usage: dump_frame <out.ppm>\n", stderr);
         return 2;
     }

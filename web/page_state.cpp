@@ -32,7 +32,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *scrawlix_web_message()
     return m ? m : "";
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned int scrawlix_web_message_start()
-{
-    return message_start();
-}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned int scrawlix_web_message_start() { return message_start(); }

@@ -33,10 +33,7 @@ void write_file(const std::string &path, const Bytes &data)
     ASSERT_TRUE(f.good()) << path;
 }
 
-void write_file(const std::string &path, const std::string &data)
-{
-    write_file(path, Bytes(data.begin(), data.end()));
-}
+void write_file(const std::string &path, const std::string &data) { write_file(path, Bytes(data.begin(), data.end())); }
 
 Bytes read_file(const std::string &path)
 {

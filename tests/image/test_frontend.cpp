@@ -246,13 +246,13 @@ TEST(ImageFrontEnd, SizeLimitRefusesLargerImagesBeforeDecoding)
         bool ok;
     };
     const Case cases[] = {
-        {1024, 1024, QIMRA_FMT_PNG, true}, {1025, 4, QIMRA_FMT_PNG, false}, {4, 1025, QIMRA_FMT_PNG, false},
+        {1024, 1024, QIMRA_FMT_PNG, true},  {1025, 4, QIMRA_FMT_PNG, false}, {4, 1025, QIMRA_FMT_PNG, false},
         {2048, 2048, QIMRA_FMT_PNG, false}, {1100, 2, QIMRA_FMT_TGA, false}, {1100, 2, QIMRA_FMT_PPM, false},
         {256, 256, QIMRA_FMT_TGA, true},
     };
     for (const Case &c : cases) {
-        const std::string name = scratch("limit_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" +
-                                         std::to_string(c.fmt));
+        const std::string name =
+            scratch("limit_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + std::to_string(c.fmt));
         std::vector<uint32_t> px(size_t(c.w) * size_t(c.h), 0xff204060u);
         ASSERT_EQ(save_image(name.c_str(), px.data(), c.w, c.h, c.fmt), 0);
         int w = 0, h = 0;

@@ -36,9 +36,9 @@ TEST(ImageFuzzInputs, SeedsCoverEveryFormatAndLoad)
     const std::vector<std::string> seeds = inputs("seeds");
     ASSERT_FALSE(seeds.empty());
     for (const char *prefix : {"png_", "jpeg_", "tga_", "ppm_", "rgbe_"}) {
-        EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(),
-                                [&](const std::string &s) { return fs::path(s).filename().string().rfind(prefix, 0) == 0; }))
-            << prefix;
+        EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const std::string &s) {
+            return fs::path(s).filename().string().rfind(prefix, 0) == 0;
+        })) << prefix;
     }
     for (const std::string &s : seeds) {
         Loaded r = load(s);

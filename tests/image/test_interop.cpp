@@ -21,15 +21,9 @@ namespace {
 const char *const kConvert = "/usr/bin/convert";  // ImageMagick from Debian
 const char *const kPython = "/usr/bin/python3";   // with PIL
 
-bool have(const std::string &exe)
-{
-    return ::access(exe.c_str(), X_OK) == 0;
-}
+bool have(const std::string &exe) { return ::access(exe.c_str(), X_OK) == 0; }
 
-std::string helper()
-{
-    return std::string(kPython) + " " + SCRAWLIX_SOURCE_DIR + "/tests/image/interop_tools.py";
-}
+std::string helper() { return std::string(kPython) + " " + SCRAWLIX_SOURCE_DIR + "/tests/image/interop_tools.py"; }
 
 // Runs a shell command, its output going to a log in the scratch folder.
 int run(const std::string &cmd)
@@ -223,10 +217,10 @@ std::vector<uint32_t> scaled(const std::vector<uint32_t> &px, double f)
     return out;
 }
 
-#define REQUIRE_TOOLS()                                                                 \
-    do {                                                                                \
-        if (!have(kConvert)) GTEST_SKIP() << "ImageMagick (/usr/bin/convert) missing"; \
-        if (!has_pil()) GTEST_SKIP() << "/usr/bin/python3 with PIL missing";           \
+#define REQUIRE_TOOLS()                                                                                                \
+    do {                                                                                                               \
+        if (!have(kConvert)) GTEST_SKIP() << "ImageMagick (/usr/bin/convert) missing";                                 \
+        if (!has_pil()) GTEST_SKIP() << "/usr/bin/python3 with PIL missing";                                           \
     } while (0)
 
 }  // namespace

@@ -71,8 +71,8 @@ std::vector<Chunk> chunks(const Bytes &file)
     std::vector<Chunk> out;
     size_t at = 8;
     while (at + 12 <= file.size()) {
-        size_t len = (size_t(file[at]) << 24) | (size_t(file[at + 1]) << 16) | (size_t(file[at + 2]) << 8) |
-                     file[at + 3];
+        size_t len =
+            (size_t(file[at]) << 24) | (size_t(file[at + 1]) << 16) | (size_t(file[at + 2]) << 8) | file[at + 3];
         std::string type(file.begin() + long(at) + 4, file.begin() + long(at) + 8);
         if (at + 12 + len > file.size()) {
             break;
@@ -214,11 +214,19 @@ TEST(ImagePng, HugeDimensionsAreRefusedBeforeAnyPixelIsAllocated)
     // and 5000 x 4000 (over the pixel cap), followed by a tiny IDAT.
     for (uint32_t dims : {1000000u, 5000u}) {
         png_uint_32 w = dims, h = dims == 5000u ? 4000u : dims;
-        unsigned char ihdr[13] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
-                                  static_cast<unsigned char>(w >> 8),  static_cast<unsigned char>(w),
-                                  static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
-                                  static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h),
-                                  8, 6, 0, 0, 0};
+        unsigned char ihdr[13] = {static_cast<unsigned char>(w >> 24),
+                                  static_cast<unsigned char>(w >> 16),
+                                  static_cast<unsigned char>(w >> 8),
+                                  static_cast<unsigned char>(w),
+                                  static_cast<unsigned char>(h >> 24),
+                                  static_cast<unsigned char>(h >> 16),
+                                  static_cast<unsigned char>(h >> 8),
+                                  static_cast<unsigned char>(h),
+                                  8,
+                                  6,
+                                  0,
+                                  0,
+                                  0};
         Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
         for (unsigned char b : ihdr) {
             file.push_back(b);

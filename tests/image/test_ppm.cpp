@@ -53,22 +53,25 @@ TEST(ImagePpm, ReaderCases)
     struct Case {
         const char *name;
         std::string data;
-        int w, h;                     // -1: null expected
+        int w, h;                      // -1: null expected
         std::vector<uint32_t> pixels;  // when loaded
         std::string err;
     };
     const std::string px3 = "\x01\x02\x03";
     const Case cases[] = {
         {"minimal", "P6 1 1 255\n" + px3, 1, 1, {argb(255, 1, 2, 3)}, ""},
-        {"comment_before_width", "P6\n# made by hand\n2 1\n255\n\x10\x20\x30\x40\x50\x60", 2, 1,
-         {argb(255, 0x10, 0x20, 0x30), argb(255, 0x40, 0x50, 0x60)}, ""},
+        {"comment_before_width",
+         "P6\n# made by hand\n2 1\n255\n\x10\x20\x30\x40\x50\x60",
+         2,
+         1,
+         {argb(255, 0x10, 0x20, 0x30), argb(255, 0x40, 0x50, 0x60)},
+         ""},
         // the raster starts right after the one white-space byte that ends
         // the maximum value, whatever its bytes are
         {"first_byte_newline", std::string("P6 1 1 255\n\n\x20\x09", 14), 1, 1, {argb(255, 10, 32, 9)}, ""},
         {"first_byte_space", "P6 1 1 255  \x0d\x0c", 1, 1, {argb(255, 32, 13, 12)}, ""},
         {"leading_digits_count", "P6 1x 1y 255z\n" + px3, 1, 1, {argb(255, 1, 2, 3)}, ""},
-        {"max_65535", "P6 1 1 65535\n\0\0\0\0\0\0", -1, -1, {},
-         "load_ppm: invalid or unsupported max value: 65535\n"},
+        {"max_65535", "P6 1 1 65535\n\0\0\0\0\0\0", -1, -1, {}, "load_ppm: invalid or unsupported max value: 65535\n"},
         {"max_not_a_number", "P6 1 1 abc\n" + px3, -1, -1, {}, "load_ppm: invalid or unsupported max value: abc\n"},
         {"max_missing", "P6 1 1", -1, -1, {}, ""},
         {"width_not_a_number", "P6 x 1 255\n" + px3, -1, -1, {}, "load_ppm: invalid width: x\n"},
@@ -103,8 +106,8 @@ TEST(ImagePpm, ProbeWantsP6)
         std::string data;
         bool accepted;
     };
-    const Case cases[] = {{"P6", true}, {"P6\n1 1\n", true}, {"P3\n", false}, {"P5", false}, {"p6", false},
-                          {"6P", false}};
+    const Case cases[] = {{"P6", true},  {"P6\n1 1\n", true}, {"P3\n", false},
+                          {"P5", false}, {"p6", false},       {"6P", false}};
     for (const Case &c : cases) {
         MemFile f(c.data);
         EXPECT_EQ(qimra::check_ppm(f.fp) != 0, c.accepted) << c.data;

@@ -20,8 +20,8 @@ struct Rgbe {
 
 std::string header(int w, int h, const std::string &extra = "")
 {
-    return "#?RADIANCE\n" + extra + "FORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " +
-           std::to_string(w) + "\n";
+    return "#?RADIANCE\n" + extra + "FORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) +
+           "\n";
 }
 
 std::string flat(const std::vector<Rgbe> &px)
@@ -76,7 +76,8 @@ std::vector<Rgbe> sample_pixels(int w, int h)
     for (int i = 0; i < w * h; i++) {
         // mostly runs, some changes, some zero exponents
         px.push_back({static_cast<unsigned char>(128 + (i / 5) % 100), static_cast<unsigned char>(200),
-                      static_cast<unsigned char>(i % 256), static_cast<unsigned char>(i % 17 == 0 ? 0 : 128 + (i / 9) % 3)});
+                      static_cast<unsigned char>(i % 256),
+                      static_cast<unsigned char>(i % 17 == 0 ? 0 : 128 + (i / 9) % 3)});
     }
     return px;
 }
@@ -122,8 +123,8 @@ TEST(ImageRgbe, HeaderParser)
         {"gamma_exposure", "#?RGBE\nGAMMA=2.2\nEXPOSURE=0.5\nSOFTWARE=x\n" + fmt + "\n-Y 1 +X 2\n", 0, 2, 1, 7, "RGBE",
          2.2f, 0.5f, ""},
         {"no_magic_line", "EXPOSURE=4\n" + fmt + "\n-Y 1 +X 1\n", 0, 1, 1, 4, "", 1, 4, ""},
-        {"programtype_cut_at_15", "#?ABCDEFGHIJKLMNOPQRS tail\n" + fmt + "\n-Y 1 +X 1\n", 0, 1, 1, 1,
-         "ABCDEFGHIJKLMNO", 1, 1, ""},
+        {"programtype_cut_at_15", "#?ABCDEFGHIJKLMNOPQRS tail\n" + fmt + "\n-Y 1 +X 1\n", 0, 1, 1, 1, "ABCDEFGHIJKLMNO",
+         1, 1, ""},
         {"programtype_ends_at_space", "#?RAD IANCE\n" + fmt + "\n-Y 1 +X 1\n", 0, 1, 1, 1, "RAD", 1, 1, ""},
         {"size_with_extra_spaces", "#?R\n" + fmt + "\n-Y   7    +X\t9\n", 0, 9, 7, 1, "R", 1, 1, ""},
         {"unreadable_gamma_is_ignored", "#?R\nGAMMA=x\n" + fmt + "\n-Y 1 +X 1\n", 0, 1, 1, 1, "R", 1, 1, ""},
@@ -254,11 +255,12 @@ TEST(ImageRgbe, ConversionEdgeValues)
 TEST(ImageRgbe, NarrowPicturesAreReadFlatEvenWithRunLengthBytes)
 {
     // width 4: the bytes 2, 2, 0, 4 are a pixel, not a scanline header
-    Loaded r = load_bytes("rgbe_narrow.hdr", header(4, 1) + flat({{2, 2, 0, 4}, {128, 128, 128, 128},
-                                                                   {128, 128, 128, 129}, {0, 0, 0, 0}}));
+    Loaded r =
+        load_bytes("rgbe_narrow.hdr",
+                   header(4, 1) + flat({{2, 2, 0, 4}, {128, 128, 128, 128}, {128, 128, 128, 129}, {0, 0, 0, 0}}));
     ASSERT_TRUE(r) << r.err;
-    EXPECT_EQ(r.all(), (std::vector<uint32_t>{argb(255, 0, 0, 0), argb(255, 127, 127, 127),
-                                               argb(255, 255, 255, 255), argb(255, 0, 0, 0)}));
+    EXPECT_EQ(r.all(), (std::vector<uint32_t>{argb(255, 0, 0, 0), argb(255, 127, 127, 127), argb(255, 255, 255, 255),
+                                              argb(255, 0, 0, 0)}));
 }
 
 TEST(ImageRgbe, FlatScanlineAfterRunLengthOnesReadsOnlyTheRemainingPixels)
@@ -266,7 +268,8 @@ TEST(ImageRgbe, FlatScanlineAfterRunLengthOnesReadsOnlyTheRemainingPixels)
     // Row 0 run-length coded, rows 1 and 2 flat: exactly 2 * 10 more pixels.
     const int w = 10, h = 3;
     const std::vector<Rgbe> px = sample_pixels(w, h);
-    std::string body = rle_line(std::vector<Rgbe>(px.begin(), px.begin() + w)) + flat(std::vector<Rgbe>(px.begin() + w, px.end()));
+    std::string body =
+        rle_line(std::vector<Rgbe>(px.begin(), px.begin() + w)) + flat(std::vector<Rgbe>(px.begin() + w, px.end()));
     Loaded r = load_bytes("rgbe_mixed.hdr", header(w, h) + body);
     ASSERT_TRUE(r) << r.err;
     EXPECT_EQ(r.all(), expect_pixels(px));

@@ -13,15 +13,12 @@
 
 namespace ref {
 
-inline fixed add(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline fixed sub(fixed a, fixed b) {
-    return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+inline fixed add(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline fixed sub(fixed a, fixed b) { return static_cast<fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int64_t row_of(fixed y) { return (static_cast<int64_t>(y) + 0x8000) >> 16; }
 
-inline int to8(fixed c) {
+inline int to8(fixed c)
+{
     if (c < 0) return 0;
     if (c > 0x10000) return 255;
     return ((c >> 8) * 255) >> 8;
@@ -38,7 +35,8 @@ struct edge_rec {
     fixed r = 0, g = 0, b = 0, a = 0, u = 0, v = 0, z = 0;
 };
 
-inline int weight(unsigned f, int src, int dst, int src_a) {
+inline int weight(unsigned f, int src, int dst, int src_a)
+{
     switch (f) {
     case GL_ZERO: return 0;
     case GL_ONE: return 255;
@@ -54,7 +52,8 @@ inline int weight(unsigned f, int src, int dst, int src_a) {
     }
 }
 
-inline void draw_polygon(target &t, const vertex *pts, int count) {
+inline void draw_polygon(target &t, const vertex *pts, int count)
+{
     if (count < 1 || t.w <= 0 || t.h <= 0) return;
     const uint32_t s = state.s;
     const bool gouraud = s & 1u;
@@ -115,8 +114,7 @@ inline void draw_polygon(target &t, const vertex *pts, int count) {
     const bool cull = (s >> GL_CULL_FACE) & 1u;
     const bool dtest = (s >> GL_DEPTH_TEST) & 1u;
     const bool dwrite = (s >> 15) & 1u;
-    const bool blend = ((s >> GL_BLEND) & 1u) &&
-                       !(state.src_blend == GL_ONE && state.dst_blend == GL_ZERO);
+    const bool blend = ((s >> GL_BLEND) & 1u) && !(state.src_blend == GL_ONE && state.dst_blend == GL_ZERO);
 
     for (int64_t row = row0; row < row1; row++) {
         const edge_rec &S = ccw ? right[row] : left[row];
@@ -163,8 +161,7 @@ inline void draw_polygon(target &t, const vertex *pts, int count) {
                         const fixed hf = static_cast<fixed>(static_cast<uint32_t>(tex->y) << 16);
                         const int tx = (fixed_mul(wf, u) >> 16) & tex->xmask;
                         const int ty = (fixed_mul(hf, v) >> 16) & tex->ymask;
-                        texel = tex->pixels[static_cast<size_t>(tx) +
-                                            (static_cast<size_t>(ty) << tex->xpow)];
+                        texel = tex->pixels[static_cast<size_t>(tx) + (static_cast<size_t>(ty) << tex->xpow)];
                     }
                     r8 = (r8 * static_cast<int>((texel >> 16) & 0xFF)) >> 8;
                     g8 = (g8 * static_cast<int>((texel >> 8) & 0xFF)) >> 8;
@@ -175,16 +172,15 @@ inline void draw_polygon(target &t, const vertex *pts, int count) {
                     const uint16_t p = t.color[off];
                     const int dr8 = (p >> 11) << 3, dg8 = (p & 0x07E0) >> 3, db8 = (p & 0x1F) << 3;
                     auto mix = [&](int sc, int dc) {
-                        const int o = (sc * weight(state.src_blend, sc, dc, a8) +
-                                       dc * weight(state.dst_blend, sc, dc, a8)) >> 8;
+                        const int o =
+                            (sc * weight(state.src_blend, sc, dc, a8) + dc * weight(state.dst_blend, sc, dc, a8)) >> 8;
                         return o < 0 ? 0 : (o > 255 ? 255 : o);
                     };
                     r8 = mix(r8, dr8);
                     g8 = mix(g8, dg8);
                     b8 = mix(b8, db8);
                 }
-                t.color[off] = static_cast<uint16_t>(((r8 << 8) & 0xF800) | ((g8 << 3) & 0x07E0) |
-                                                     (b8 >> 3));
+                t.color[off] = static_cast<uint16_t>(((r8 << 8) & 0xF800) | ((g8 << 3) & 0x07E0) | (b8 >> 3));
                 if (dwrite) t.depth[off] = depth;
             }
             z = add(z, dz);

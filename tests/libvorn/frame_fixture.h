@@ -11,13 +11,15 @@ class FrameTest : public ::testing::Test {
 protected:
     static constexpr int W = 320, H = 240;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         fglCreateContext();
         glViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
         fglDestroyContext();
     }

@@ -7,12 +7,14 @@ namespace {
 
 class CoreAttr : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fglCreateContext();
         while (pop_attrib() == 0) {
         }
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         state.in_beg_end = 0;
         while (pop_attrib() == 0) {
         }
@@ -20,7 +22,8 @@ protected:
     }
 };
 
-TEST_F(CoreAttr, PopRestoresEnableBits) {
+TEST_F(CoreAttr, PopRestoresEnableBits)
+{
     struct {
         const char *name;
         void (*change)();
@@ -43,7 +46,8 @@ TEST_F(CoreAttr, PopRestoresEnableBits) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreAttr, BlendFactorsAreNotSaved) {
+TEST_F(CoreAttr, BlendFactorsAreNotSaved)
+{
     glPushAttrib(GL_ENABLE_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPopAttrib();
@@ -51,7 +55,8 @@ TEST_F(CoreAttr, BlendFactorsAreNotSaved) {
     EXPECT_EQ(state.dst_blend, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-TEST_F(CoreAttr, NestedPushesUndoInReverseOrder) {
+TEST_F(CoreAttr, NestedPushesUndoInReverseOrder)
+{
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_BLEND);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
@@ -74,7 +79,8 @@ TEST_F(CoreAttr, NestedPushesUndoInReverseOrder) {
     EXPECT_EQ(glGetError(), GL_STACK_UNDERFLOW);
 }
 
-TEST_F(CoreAttr, DeepStack) {
+TEST_F(CoreAttr, DeepStack)
+{
     for (int i = 0; i < 1000; i++) {
         glPushAttrib(GL_ENABLE_BIT);
         glEnable(static_cast<GLenum>(i % 32));
@@ -84,13 +90,15 @@ TEST_F(CoreAttr, DeepStack) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreAttr, PopOnEmptyStack) {
+TEST_F(CoreAttr, PopOnEmptyStack)
+{
     glPopAttrib();
     EXPECT_EQ(glGetError(), GL_STACK_UNDERFLOW);
     EXPECT_EQ(pop_attrib(), -1);
 }
 
-TEST_F(CoreAttr, BlockPrimitives) {
+TEST_F(CoreAttr, BlockPrimitives)
+{
     int a = 1, b = 2;
     attrib_block *blk = alloc_attrib_block(2);
     ASSERT_NE(blk, nullptr);
@@ -121,7 +129,8 @@ TEST_F(CoreAttr, BlockPrimitives) {
     EXPECT_EQ(push_attrib(nullptr), -1);
 }
 
-TEST_F(CoreAttr, RefusedInsideBeginEnd) {
+TEST_F(CoreAttr, RefusedInsideBeginEnd)
+{
     glPushAttrib(GL_ENABLE_BIT);
     state.in_beg_end = 1;
     glPushAttrib(GL_ENABLE_BIT);

@@ -14,24 +14,28 @@ class CoreContext : public ::testing::Test {
 protected:
     static constexpr int W = 16;
     static constexpr int H = 8;
-    void SetUp() override {
+    void SetUp() override
+    {
         fglCreateContext();
         glViewport(0, 0, W, H);
         ASSERT_NE(fglGetFrameBuffer(), nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         state.in_beg_end = 0;
         fglDestroyContext();
     }
     // True when every colour pixel equals p.
-    static bool all_pixels(uint16_t p) {
+    static bool all_pixels(uint16_t p)
+    {
         const uint16_t *fbp = fglGetFrameBuffer();
         for (int i = 0; i < W * H; i++) {
             if (fbp[i] != p) return false;
         }
         return true;
     }
-    static bool all_depth(uint32_t d) {
+    static bool all_depth(uint32_t d)
+    {
         for (int i = 0; i < W * H; i++) {
             if (state.fb.depth_buffer[i] != d) return false;
         }
@@ -43,7 +47,8 @@ protected:
 // Defaults
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreContext, Defaults) {
+TEST_F(CoreContext, Defaults)
+{
     EXPECT_EQ(state.s, 0x8001u);
     EXPECT_EQ(state.matrix_mode, 0);
     for (int m = 0; m < 3; m++) {
@@ -73,7 +78,8 @@ TEST_F(CoreContext, Defaults) {
     EXPECT_EQ(state.clear_depth, 0);
 }
 
-TEST_F(CoreContext, CreateResetsAndKeepsSize) {
+TEST_F(CoreContext, CreateResetsAndKeepsSize)
+{
     glEnable(GL_BLEND);
     glClearColor(1, 1, 1, 1);
     fglCreateContext();
@@ -90,7 +96,8 @@ TEST_F(CoreContext, CreateResetsAndKeepsSize) {
 // Everything a context holds belongs to that context: a new one starts from
 // nothing of the old one's attribute stack, raster position, rasterizer tables
 // or sphere-map scratch.
-TEST_F(CoreContext, CreateKeepsNothingOfTheOldContext) {
+TEST_F(CoreContext, CreateKeepsNothingOfTheOldContext)
+{
     // A push before the new context: popping in the new one must not write
     // the old state word (blend on) into the new context.
     glEnable(GL_BLEND);
@@ -155,7 +162,8 @@ TEST_F(CoreContext, CreateKeepsNothingOfTheOldContext) {
 // Frame buffer
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreContext, ViewportIgnoresOriginAndReportsSize) {
+TEST_F(CoreContext, ViewportIgnoresOriginAndReportsSize)
+{
     glViewport(10, 20, 320, 240);
     ASSERT_NE(fglGetFrameBuffer(), nullptr);
     GLint vi[4] = {-1, -1, -1, -1};
@@ -188,10 +196,10 @@ struct BadSize {
 };
 void PrintTo(const BadSize &c, std::ostream *os) { *os << c.w << "x" << c.h; }
 
-
 class CoreViewportBad : public CoreContext, public ::testing::WithParamInterface<BadSize> {};
 
-TEST_P(CoreViewportBad, LeavesNoBufferAndDrawsNothing) {
+TEST_P(CoreViewportBad, LeavesNoBufferAndDrawsNothing)
+{
     glViewport(0, 0, GetParam().w, GetParam().h);
     EXPECT_EQ(fglGetFrameBuffer(), nullptr);
     EXPECT_EQ(state.fb.depth_buffer, nullptr);
@@ -209,13 +217,13 @@ TEST_P(CoreViewportBad, LeavesNoBufferAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoreViewportBad,
-                         ::testing::Values(BadSize{-1, 10}, BadSize{10, -1}, BadSize{-5, -5},
-                                           BadSize{0, 10}, BadSize{10, 0},
-                                           BadSize{INT32_MAX, INT32_MAX}, BadSize{40000, 1},
+                         ::testing::Values(BadSize{-1, 10}, BadSize{10, -1}, BadSize{-5, -5}, BadSize{0, 10},
+                                           BadSize{10, 0}, BadSize{INT32_MAX, INT32_MAX}, BadSize{40000, 1},
                                            BadSize{INT32_MIN, INT32_MIN}),
                          scrawlix_test::PrintedName());
 
-TEST_F(CoreContext, DestroyReleasesBuffers) {
+TEST_F(CoreContext, DestroyReleasesBuffers)
+{
     fglDestroyContext();
     EXPECT_EQ(fglGetFrameBuffer(), nullptr);
     EXPECT_EQ(state.fb.depth_buffer, nullptr);
@@ -233,10 +241,10 @@ struct ClearCase {
 };
 void PrintTo(const ClearCase &c, std::ostream *os) { *os << "rgb " << c.r << " " << c.g << " " << c.b; }
 
-
 class CoreClearColor : public CoreContext, public ::testing::WithParamInterface<ClearCase> {};
 
-TEST_P(CoreClearColor, FillsEveryPixel) {
+TEST_P(CoreClearColor, FillsEveryPixel)
+{
     const ClearCase &c = GetParam();
     glClearColor(c.r, c.g, c.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -245,12 +253,9 @@ TEST_P(CoreClearColor, FillsEveryPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoreClearColor,
-                         ::testing::Values(ClearCase{0.5f, 0.5f, 0.5f, 0x7BEF},
-                                           ClearCase{1, 1, 1, 0xFFFF},
-                                           ClearCase{1, 0, 0, 0xF800},
-                                           ClearCase{0, 1, 0, 0x07E0},
-                                           ClearCase{0, 0, 1, 0x001F},
-                                           ClearCase{0, 0, 0, 0x0000},
+                         ::testing::Values(ClearCase{0.5f, 0.5f, 0.5f, 0x7BEF}, ClearCase{1, 1, 1, 0xFFFF},
+                                           ClearCase{1, 0, 0, 0xF800}, ClearCase{0, 1, 0, 0x07E0},
+                                           ClearCase{0, 0, 1, 0x001F}, ClearCase{0, 0, 0, 0x0000},
                                            ClearCase{2, -1, 7, 0xF81F}),
                          scrawlix_test::PrintedName());  // clamped
 
@@ -260,10 +265,10 @@ struct ClampCase {
 };
 void PrintTo(const ClampCase &c, std::ostream *os) { *os << "in " << c.in; }
 
-
 class CoreClearClamp : public CoreContext, public ::testing::WithParamInterface<ClampCase> {};
 
-TEST_P(CoreClearClamp, ClampsToUnitRange) {
+TEST_P(CoreClearClamp, ClampsToUnitRange)
+{
     const ClampCase &c = GetParam();
     glClearColor(c.in, c.in, c.in, c.in);
     EXPECT_EQ(state.clear_r, c.stored);
@@ -277,12 +282,13 @@ TEST_P(CoreClearClamp, ClampsToUnitRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoreClearClamp,
-                         ::testing::Values(ClampCase{2.0f, fixed_one}, ClampCase{-1.0f, 0},
-                                           ClampCase{0.5f, 0x8000}, ClampCase{1.0f, fixed_one},
-                                           ClampCase{1e20f, fixed_one}, ClampCase{-1e20f, 0}),
+                         ::testing::Values(ClampCase{2.0f, fixed_one}, ClampCase{-1.0f, 0}, ClampCase{0.5f, 0x8000},
+                                           ClampCase{1.0f, fixed_one}, ClampCase{1e20f, fixed_one},
+                                           ClampCase{-1e20f, 0}),
                          scrawlix_test::PrintedName());
 
-TEST_F(CoreContext, ClearColorStoresEachComponent) {
+TEST_F(CoreContext, ClearColorStoresEachComponent)
+{
     glClearColor(2.0f, -1.0f, 0.5f, 1.0f);
     EXPECT_EQ(state.clear_r, fixed_one);
     EXPECT_EQ(state.clear_g, 0);
@@ -290,7 +296,8 @@ TEST_F(CoreContext, ClearColorStoresEachComponent) {
     EXPECT_EQ(state.clear_a, fixed_one);
 }
 
-TEST_F(CoreContext, ClearDepthOnlyLeavesColours) {
+TEST_F(CoreContext, ClearDepthOnlyLeavesColours)
+{
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearDepth(1.0);
@@ -311,10 +318,10 @@ struct ClearBitsCase {
 };
 void PrintTo(const ClearBitsCase &c, std::ostream *os) { *os << "mask 0x" << std::hex << c.what; }
 
-
 class CoreClearBits : public CoreContext, public ::testing::WithParamInterface<ClearBitsCase> {};
 
-TEST_P(CoreClearBits, ValidatesMask) {
+TEST_P(CoreClearBits, ValidatesMask)
+{
     const ClearBitsCase &c = GetParam();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -329,16 +336,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClearBitsCase{0x4001, GL_INVALID_VALUE, false},
                       ClearBitsCase{0x80000000u, GL_INVALID_VALUE, false},
                       ClearBitsCase{GL_STENCIL_BUFFER_BIT, GL_NO_ERROR, false},
-                      ClearBitsCase{GL_ACCUM_BUFFER_BIT, GL_NO_ERROR, false},
-                      ClearBitsCase{0, GL_NO_ERROR, false},
+                      ClearBitsCase{GL_ACCUM_BUFFER_BIT, GL_NO_ERROR, false}, ClearBitsCase{0, GL_NO_ERROR, false},
                       ClearBitsCase{GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NO_ERROR, true}),
-                         scrawlix_test::PrintedName());
+    scrawlix_test::PrintedName());
 
 // ---------------------------------------------------------------------------
 // State word
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreContext, EnableDisableAnyBit) {
+TEST_F(CoreContext, EnableDisableAnyBit)
+{
     for (GLenum bit = 0; bit < 32; bit++) {
         glEnable(bit);
         EXPECT_TRUE(state.s & (1u << bit)) << bit;
@@ -353,7 +360,8 @@ TEST_F(CoreContext, EnableDisableAnyBit) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreContext, IsEnabled) {
+TEST_F(CoreContext, IsEnabled)
+{
     EXPECT_EQ(glIsEnabled(15), GL_TRUE);  // the depth write mask
     EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
     glEnable(GL_BLEND);
@@ -366,7 +374,8 @@ TEST_F(CoreContext, IsEnabled) {
     EXPECT_EQ(glGetError(), GL_INVALID_ENUM);
 }
 
-TEST_F(CoreContext, ShadeModel) {
+TEST_F(CoreContext, ShadeModel)
+{
     glShadeModel(GL_FLAT);
     EXPECT_FALSE(glIsEnabled(GL_SMOOTH));
     glShadeModel(GL_PHONG);
@@ -384,7 +393,8 @@ TEST_F(CoreContext, ShadeModel) {
     EXPECT_EQ(state.s, before);
 }
 
-TEST_F(CoreContext, BlendFunc) {
+TEST_F(CoreContext, BlendFunc)
+{
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(state.src_blend, 506u);
     EXPECT_EQ(state.dst_blend, 507u);
@@ -396,14 +406,16 @@ TEST_F(CoreContext, BlendFunc) {
     EXPECT_EQ(state.dst_blend, 507u);
 }
 
-TEST_F(CoreContext, DepthMaskUsesLowByte) {
+TEST_F(CoreContext, DepthMaskUsesLowByte)
+{
     glDepthMask(GL_FALSE);
     EXPECT_FALSE(glIsEnabled(15));
     glDepthMask(2);
     EXPECT_TRUE(glIsEnabled(15));
 }
 
-TEST_F(CoreContext, FrontFaceAndPointSizeUncheckedEvenInsideBeginEnd) {
+TEST_F(CoreContext, FrontFaceAndPointSizeUncheckedEvenInsideBeginEnd)
+{
     state.in_beg_end = 1;
     glFrontFace(999);
     glPointSize(3.5f);
@@ -419,14 +431,16 @@ TEST_F(CoreContext, FrontFaceAndPointSizeUncheckedEvenInsideBeginEnd) {
 // Errors
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreContext, FirstErrorIsKeptUntilFetched) {
-    glShadeModel(1234);        // GL_INVALID_ENUM
-    glClear(0x1);              // GL_INVALID_VALUE, not stored
+TEST_F(CoreContext, FirstErrorIsKeptUntilFetched)
+{
+    glShadeModel(1234);  // GL_INVALID_ENUM
+    glClear(0x1);        // GL_INVALID_VALUE, not stored
     EXPECT_EQ(glGetError(), GL_INVALID_ENUM);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreContext, GetErrorInsideBeginEnd) {
+TEST_F(CoreContext, GetErrorInsideBeginEnd)
+{
     glShadeModel(1234);
     state.in_beg_end = 1;
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
@@ -442,10 +456,10 @@ struct RefusedCase {
 };
 void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
 
-
 class CoreBeginEnd : public CoreContext, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(CoreBeginEnd, RefusedInsideBeginEnd) {
+TEST_P(CoreBeginEnd, RefusedInsideBeginEnd)
+{
     gl_context before;
     std::memcpy(&before, &state, sizeof(state));
     std::vector<uint16_t> pixels(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
@@ -468,26 +482,37 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"glClear", [] { glClear(GL_COLOR_BUFFER_BIT); }},
         RefusedCase{"glClearColor", [] { glClearColor(1, 1, 1, 1); }},
         RefusedCase{"glClearColorx", [] { glClearColorx(1, 1, 1, 1); }},
-        RefusedCase{"glClearDepth", [] { glClearDepth(1); }},
-        RefusedCase{"glClearDepthx", [] { glClearDepthx(1); }},
-        RefusedCase{"glEnable", [] { glEnable(GL_BLEND); }},
-        RefusedCase{"glDisable", [] { glDisable(GL_SMOOTH); }},
+        RefusedCase{"glClearDepth", [] { glClearDepth(1); }}, RefusedCase{"glClearDepthx", [] { glClearDepthx(1); }},
+        RefusedCase{"glEnable", [] { glEnable(GL_BLEND); }}, RefusedCase{"glDisable", [] { glDisable(GL_SMOOTH); }},
         RefusedCase{"glIsEnabled", [] { EXPECT_EQ(glIsEnabled(GL_SMOOTH), GL_FALSE); }},
         RefusedCase{"glShadeModel", [] { glShadeModel(GL_FLAT); }},
         RefusedCase{"glBlendFunc", [] { glBlendFunc(GL_ONE, GL_ONE); }},
         RefusedCase{"glDepthMask", [] { glDepthMask(GL_FALSE); }},
         RefusedCase{"glMatrixMode", [] { glMatrixMode(GL_PROJECTION); }},
         RefusedCase{"glLoadIdentity", [] { glLoadIdentity(); }},
-        RefusedCase{"glLoadMatrixx", [] { fixed m[16] = {}; glLoadMatrixx(m); }},
-        RefusedCase{"glLoadMatrixf", [] { float m[16] = {}; glLoadMatrixf(m); }},
-        RefusedCase{"glMultMatrixx", [] { fixed m[16] = {}; glMultMatrixx(m); }},
-        RefusedCase{"glMultMatrixf", [] { float m[16] = {}; glMultMatrixf(m); }},
-        RefusedCase{"glPushMatrix", [] { glPushMatrix(); }},
-        RefusedCase{"glTranslatef", [] { glTranslatef(1, 2, 3); }},
-        RefusedCase{"glTranslatex", [] { glTranslatex(1, 2, 3); }},
-        RefusedCase{"glScalef", [] { glScalef(2, 2, 2); }},
-        RefusedCase{"glScalex", [] { glScalex(2, 2, 2); }},
-        RefusedCase{"glRotatef", [] { glRotatef(90, 0, 0, 1); }},
+        RefusedCase{"glLoadMatrixx",
+                    [] {
+                        fixed m[16] = {};
+                        glLoadMatrixx(m);
+                    }},
+        RefusedCase{"glLoadMatrixf",
+                    [] {
+                        float m[16] = {};
+                        glLoadMatrixf(m);
+                    }},
+        RefusedCase{"glMultMatrixx",
+                    [] {
+                        fixed m[16] = {};
+                        glMultMatrixx(m);
+                    }},
+        RefusedCase{"glMultMatrixf",
+                    [] {
+                        float m[16] = {};
+                        glMultMatrixf(m);
+                    }},
+        RefusedCase{"glPushMatrix", [] { glPushMatrix(); }}, RefusedCase{"glTranslatef", [] { glTranslatef(1, 2, 3); }},
+        RefusedCase{"glTranslatex", [] { glTranslatex(1, 2, 3); }}, RefusedCase{"glScalef", [] { glScalef(2, 2, 2); }},
+        RefusedCase{"glScalex", [] { glScalex(2, 2, 2); }}, RefusedCase{"glRotatef", [] { glRotatef(90, 0, 0, 1); }},
         RefusedCase{"glRotatex", [] { glRotatex(90 << 16, 0, 0, 1 << 16); }},
         RefusedCase{"glRotateEulerf", [] { glRotateEulerf(10, 20, 30); }},
         RefusedCase{"glOrtho", [] { glOrtho(-1, 1, -1, 1, -1, 1); }},
@@ -495,9 +520,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"gluLookAt", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }},
         RefusedCase{"glPushAttrib", [] { glPushAttrib(GL_ENABLE_BIT); }},
         RefusedCase{"glPopAttrib", [] { glPopAttrib(); }}),
-                         scrawlix_test::PrintedName());
+    scrawlix_test::PrintedName());
 
-TEST_F(CoreContext, ArgumentChecksComeBeforeBeginEnd) {
+TEST_F(CoreContext, ArgumentChecksComeBeforeBeginEnd)
+{
     state.in_beg_end = 1;
     glClear(0x4001);
     EXPECT_EQ(state.gl_error, GL_INVALID_VALUE);
@@ -517,7 +543,8 @@ TEST_F(CoreContext, ArgumentChecksComeBeforeBeginEnd) {
 // Queries
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreContext, Strings) {
+TEST_F(CoreContext, Strings)
+{
     auto str = [](GLenum n) { return reinterpret_cast<const char *>(glGetString(n)); };
     EXPECT_STREQ(str(GL_RENDERER), "libvorn");
     EXPECT_STREQ(str(GL_EXTENSIONS), "GL_VORN_fixed_point");
@@ -528,7 +555,8 @@ TEST_F(CoreContext, Strings) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreContext, UnknownQueriesLeaveOutputUntouched) {
+TEST_F(CoreContext, UnknownQueriesLeaveOutputUntouched)
+{
     GLint vi[4] = {7, 7, 7, 7};
     glGetIntegerv(GL_MODELVIEW_MATRIX, vi);
     glGetIntegerv(12345, vi);
@@ -550,7 +578,8 @@ TEST_F(CoreContext, UnknownQueriesLeaveOutputUntouched) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreContext, QueriesAllowedInsideBeginEnd) {
+TEST_F(CoreContext, QueriesAllowedInsideBeginEnd)
+{
     state.in_beg_end = 1;
     GLint vi[4];
     glGetIntegerv(GL_VIEWPORT, vi);

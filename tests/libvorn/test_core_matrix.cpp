@@ -15,7 +15,8 @@ namespace {
 class CoreMatrix : public ::testing::Test {
 protected:
     void SetUp() override { fglCreateContext(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         state.in_beg_end = 0;
         fglDestroyContext();
     }
@@ -38,10 +39,10 @@ struct BuildCase {
 };
 void PrintTo(const BuildCase &c, std::ostream *os) { *os << c.name << " element " << c.index; }
 
-
 class CoreMatrixBuild : public CoreMatrix, public ::testing::WithParamInterface<BuildCase> {};
 
-TEST_P(CoreMatrixBuild, ElementOfResult) {
+TEST_P(CoreMatrixBuild, ElementOfResult)
+{
     const BuildCase &c = GetParam();
     c.call();
     EXPECT_NEAR(modelview()[c.index], c.expected, c.tolerance) << c.name << " m" << c.index;
@@ -56,44 +57,40 @@ void persp() { gluPerspective(90, 2, 1, 3); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CoreMatrixBuild,
-    ::testing::Values(
-        BuildCase{"ortho", ortho_game, 0, 0xC000, 0}, BuildCase{"ortho", ortho_game, 5, ONE, 0},
-        BuildCase{"ortho", ortho_game, 10, -ONE, 0}, BuildCase{"ortho", ortho_game, 3, 0, 0},
-        BuildCase{"ortho", ortho_game, 7, 0, 0}, BuildCase{"ortho", ortho_game, 11, 0, 0},
-        BuildCase{"ortho", ortho_game, 15, ONE, 0},
-        BuildCase{"translate", translate_23, 3, 0x20000, 0},
-        BuildCase{"translate", translate_23, 7, 0x30000, 0},
-        BuildCase{"translate", translate_23, 11, 0, 0},
-        BuildCase{"translate", translate_23, 0, ONE, 0},
-        // The coarse multiply keeps the upper 24 bits of each factor.
-        BuildCase{"translatex", [] { glTranslatex(-0x500, 6, 0x700); }, 3, -0x500, 0},
-        BuildCase{"translatex", [] { glTranslatex(-0x500, 6, 0x700); }, 11, 0x700, 0},
-        BuildCase{"translatex", [] { glTranslatex(-5, 6, 0x7FF); }, 3, -0x100, 0},
-        BuildCase{"translatex", [] { glTranslatex(-5, 6, 0x7FF); }, 7, 0, 0},
-        BuildCase{"translatex", [] { glTranslatex(-5, 6, 0x7FF); }, 11, 0x700, 0},
-        BuildCase{"scale", [] { glScalef(4.0f / 3, 2, -1); }, 0, 87381 & ~0xFF, 0},
-        BuildCase{"scale", [] { glScalef(4.0f / 3, 2, -1); }, 5, 2 * ONE, 0},
-        BuildCase{"scalex", [] { glScalex(3 * ONE, 0x8000, ONE); }, 5, 0x8000, 0},
-        BuildCase{"rotate", rotate_z90, 1, -ONE, 1}, BuildCase{"rotate", rotate_z90, 4, ONE, 1},
-        BuildCase{"rotate", rotate_z90, 0, 0, 1}, BuildCase{"rotate", rotate_z90, 5, 0, 1},
-        BuildCase{"rotate", rotate_z90, 10, ONE, 0},
-        BuildCase{"rotatex", [] { glRotatex(90 * ONE, 0, 0, ONE); }, 4, ONE, 1},
-        BuildCase{"euler", euler_z90, 1, -ONE, 1}, BuildCase{"euler", euler_z90, 4, ONE, 1},
-        BuildCase{"euler", euler_z90, 0, 0, 1},
-        BuildCase{"eulerx", [] { glRotateEulerx(0, 0, 90 * ONE); }, 4, ONE, 1},
-        BuildCase{"perspective", persp, 0, 0x8000, 0x100},
-        BuildCase{"perspective", persp, 5, ONE, 0x100},
-        BuildCase{"perspective", persp, 10, -2 * ONE, 0},
-        BuildCase{"perspective", persp, 11, -3 * ONE, 0},
-        BuildCase{"perspective", persp, 14, -ONE, 0},
-        BuildCase{"perspective", persp, 15, 0, 0},
-        // Eye at +z looking at the origin: the translation moves the scene by -1 in z.
-        BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 11, -ONE, 0},
-        BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 0, ONE, 0},
-        BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 10, ONE, 0}),
-                         scrawlix_test::PrintedName());
+    ::testing::Values(BuildCase{"ortho", ortho_game, 0, 0xC000, 0}, BuildCase{"ortho", ortho_game, 5, ONE, 0},
+                      BuildCase{"ortho", ortho_game, 10, -ONE, 0}, BuildCase{"ortho", ortho_game, 3, 0, 0},
+                      BuildCase{"ortho", ortho_game, 7, 0, 0}, BuildCase{"ortho", ortho_game, 11, 0, 0},
+                      BuildCase{"ortho", ortho_game, 15, ONE, 0}, BuildCase{"translate", translate_23, 3, 0x20000, 0},
+                      BuildCase{"translate", translate_23, 7, 0x30000, 0},
+                      BuildCase{"translate", translate_23, 11, 0, 0}, BuildCase{"translate", translate_23, 0, ONE, 0},
+                      // The coarse multiply keeps the upper 24 bits of each factor.
+                      BuildCase{"translatex", [] { glTranslatex(-0x500, 6, 0x700); }, 3, -0x500, 0},
+                      BuildCase{"translatex", [] { glTranslatex(-0x500, 6, 0x700); }, 11, 0x700, 0},
+                      BuildCase{"translatex", [] { glTranslatex(-5, 6, 0x7FF); }, 3, -0x100, 0},
+                      BuildCase{"translatex", [] { glTranslatex(-5, 6, 0x7FF); }, 7, 0, 0},
+                      BuildCase{"translatex", [] { glTranslatex(-5, 6, 0x7FF); }, 11, 0x700, 0},
+                      BuildCase{"scale", [] { glScalef(4.0f / 3, 2, -1); }, 0, 87381 & ~0xFF, 0},
+                      BuildCase{"scale", [] { glScalef(4.0f / 3, 2, -1); }, 5, 2 * ONE, 0},
+                      BuildCase{"scalex", [] { glScalex(3 * ONE, 0x8000, ONE); }, 5, 0x8000, 0},
+                      BuildCase{"rotate", rotate_z90, 1, -ONE, 1}, BuildCase{"rotate", rotate_z90, 4, ONE, 1},
+                      BuildCase{"rotate", rotate_z90, 0, 0, 1}, BuildCase{"rotate", rotate_z90, 5, 0, 1},
+                      BuildCase{"rotate", rotate_z90, 10, ONE, 0},
+                      BuildCase{"rotatex", [] { glRotatex(90 * ONE, 0, 0, ONE); }, 4, ONE, 1},
+                      BuildCase{"euler", euler_z90, 1, -ONE, 1}, BuildCase{"euler", euler_z90, 4, ONE, 1},
+                      BuildCase{"euler", euler_z90, 0, 0, 1},
+                      BuildCase{"eulerx", [] { glRotateEulerx(0, 0, 90 * ONE); }, 4, ONE, 1},
+                      BuildCase{"perspective", persp, 0, 0x8000, 0x100}, BuildCase{"perspective", persp, 5, ONE, 0x100},
+                      BuildCase{"perspective", persp, 10, -2 * ONE, 0},
+                      BuildCase{"perspective", persp, 11, -3 * ONE, 0}, BuildCase{"perspective", persp, 14, -ONE, 0},
+                      BuildCase{"perspective", persp, 15, 0, 0},
+                      // Eye at +z looking at the origin: the translation moves the scene by -1 in z.
+                      BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 11, -ONE, 0},
+                      BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 0, ONE, 0},
+                      BuildCase{"lookat", [] { gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0); }, 10, ONE, 0}),
+    scrawlix_test::PrintedName());
 
-TEST_F(CoreMatrix, RotatedPointLandsOnYAxis) {
+TEST_F(CoreMatrix, RotatedPointLandsOnYAxis)
+{
     glRotatef(90, 0, 0, 1);
     vec3 p = vec3_transform(vec3{ONE, 0, 0, ONE}, modelview());
     EXPECT_NEAR(p.x, 0, 0x200);
@@ -101,7 +98,8 @@ TEST_F(CoreMatrix, RotatedPointLandsOnYAxis) {
     EXPECT_NEAR(p.z, 0, 0x200);
 }
 
-TEST_F(CoreMatrix, EulerMatchesAxisRotation) {
+TEST_F(CoreMatrix, EulerMatchesAxisRotation)
+{
     glRotateEulerf(0, 0, 90);
     fixed euler[16];
     std::memcpy(euler, modelview(), sizeof(euler));
@@ -110,7 +108,8 @@ TEST_F(CoreMatrix, EulerMatchesAxisRotation) {
     for (int i = 0; i < 16; i++) EXPECT_NEAR(euler[i], modelview()[i], 2) << i;
 }
 
-TEST_F(CoreMatrix, TransformsComposeRightToLeft) {
+TEST_F(CoreMatrix, TransformsComposeRightToLeft)
+{
     // current x M: the translation applies after the scale.
     glTranslatef(1, 0, 0);
     glScalef(2, 2, 2);
@@ -122,7 +121,8 @@ TEST_F(CoreMatrix, TransformsComposeRightToLeft) {
 // Loading and reading back
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreMatrix, LoadMatrixDoesNotTranspose) {
+TEST_F(CoreMatrix, LoadMatrixDoesNotTranspose)
+{
     float column_major[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
     glLoadMatrixf(column_major);
     EXPECT_EQ(modelview()[12], 5 * ONE);
@@ -137,7 +137,8 @@ TEST_F(CoreMatrix, LoadMatrixDoesNotTranspose) {
     EXPECT_EQ(modelview()[15], 15);
 }
 
-TEST_F(CoreMatrix, MultMatrixConvertsAndMultiplies) {
+TEST_F(CoreMatrix, MultMatrixConvertsAndMultiplies)
+{
     glTranslatef(1, 2, 3);
     float s[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
     glMultMatrixf(s);
@@ -151,7 +152,8 @@ TEST_F(CoreMatrix, MultMatrixConvertsAndMultiplies) {
     EXPECT_EQ(modelview()[3], 3 * ONE);
 }
 
-TEST_F(CoreMatrix, ReadBackRegardlessOfMode) {
+TEST_F(CoreMatrix, ReadBackRegardlessOfMode)
+{
     glTranslatef(2, 3, 0);
     glMatrixMode(GL_PROJECTION);
     glScalef(0.5f, 0.25f, 1);
@@ -178,7 +180,8 @@ TEST_F(CoreMatrix, ReadBackRegardlessOfMode) {
 // Modes and stacks
 // ---------------------------------------------------------------------------
 
-TEST_F(CoreMatrix, MatrixModeSelectsStack) {
+TEST_F(CoreMatrix, MatrixModeSelectsStack)
+{
     struct {
         GLenum mode;
         int index;
@@ -201,7 +204,8 @@ TEST_F(CoreMatrix, MatrixModeSelectsStack) {
 
 class CoreMatrixStack : public CoreMatrix, public ::testing::WithParamInterface<GLenum> {};
 
-TEST_P(CoreMatrixStack, OverflowAfterThirtyOnePushes) {
+TEST_P(CoreMatrixStack, OverflowAfterThirtyOnePushes)
+{
     glMatrixMode(GetParam());
     int mode = state.matrix_mode;
     for (int i = 0; i < 31; i++) {
@@ -227,7 +231,8 @@ TEST_P(CoreMatrixStack, OverflowAfterThirtyOnePushes) {
     EXPECT_EQ(state.stack_top[mode], 1);
 }
 
-TEST_P(CoreMatrixStack, UnderflowKeepsIdentity) {
+TEST_P(CoreMatrixStack, UnderflowKeepsIdentity)
+{
     glMatrixMode(GetParam());
     int mode = state.matrix_mode;
     glPopMatrix();
@@ -240,13 +245,15 @@ TEST_P(CoreMatrixStack, UnderflowKeepsIdentity) {
     EXPECT_EQ(glGetError(), GL_STACK_UNDERFLOW);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CoreMatrixStack,
-                         ::testing::Values(GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE),
+INSTANTIATE_TEST_SUITE_P(Modes, CoreMatrixStack, ::testing::Values(GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE),
                          [](const ::testing::TestParamInfo<GLenum> &i) {
-                             return i.param == GL_MODELVIEW ? "modelview" : i.param == GL_PROJECTION ? "projection" : "texture";
+                             return i.param == GL_MODELVIEW    ? "modelview"
+                                    : i.param == GL_PROJECTION ? "projection"
+                                                               : "texture";
                          });
 
-TEST_F(CoreMatrix, PushCopiesPopRestores) {
+TEST_F(CoreMatrix, PushCopiesPopRestores)
+{
     glTranslatef(1, 0, 0);
     glPushMatrix();
     EXPECT_EQ(modelview()[3], ONE);
@@ -257,7 +264,8 @@ TEST_F(CoreMatrix, PushCopiesPopRestores) {
     EXPECT_EQ(state.stack_top[1], 1);  // other stacks untouched
 }
 
-TEST_F(CoreMatrix, CachedProductInvalidation) {
+TEST_F(CoreMatrix, CachedProductInvalidation)
+{
     struct {
         const char *name;
         void (*call)();
@@ -266,11 +274,32 @@ TEST_F(CoreMatrix, CachedProductInvalidation) {
         {"push", [] { glPushMatrix(); }, 1},
         {"pop", [] { glPopMatrix(); }, 0},
         {"identity", [] { glLoadIdentity(); }, 0},
-        {"texture stack", [] { glMatrixMode(GL_TEXTURE); glTranslatef(1, 0, 0); glMatrixMode(GL_MODELVIEW); }, 0},
-        {"load", [] { fixed m[16] = {}; glLoadMatrixx(m); }, 0},
+        {"texture stack",
+         [] {
+             glMatrixMode(GL_TEXTURE);
+             glTranslatef(1, 0, 0);
+             glMatrixMode(GL_MODELVIEW);
+         },
+         0},
+        {"load",
+         [] {
+             fixed m[16] = {};
+             glLoadMatrixx(m);
+         },
+         0},
         {"ortho", [] { glOrtho(-1, 1, -1, 1, -1, 1); }, 0},
-        {"query", [] { GLfloat m[16]; glGetFloatv(GL_MODELVIEW_MATRIX, m); }, 1},
-        {"mode", [] { glMatrixMode(GL_PROJECTION); glMatrixMode(GL_MODELVIEW); }, 1},
+        {"query",
+         [] {
+             GLfloat m[16];
+             glGetFloatv(GL_MODELVIEW_MATRIX, m);
+         },
+         1},
+        {"mode",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glMatrixMode(GL_MODELVIEW);
+         },
+         1},
     };
     glPushMatrix();  // so that "pop" has something to pop after "push"
     for (auto &c : cases) {
@@ -280,7 +309,8 @@ TEST_F(CoreMatrix, CachedProductInvalidation) {
     }
 }
 
-TEST_F(CoreMatrix, UnProjectComputesNothing) {
+TEST_F(CoreMatrix, UnProjectComputesNothing)
+{
     GLdouble model[16] = {}, proj[16] = {};
     GLint view[4] = {0, 0, 320, 240};
     GLdouble x = 11, y = 12, z = 13;
@@ -294,7 +324,8 @@ TEST_F(CoreMatrix, UnProjectComputesNothing) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(CoreMatrix, DegenerateInputStaysDefined) {
+TEST_F(CoreMatrix, DegenerateInputStaysDefined)
+{
     // Zero axis, zero-size box, equal planes: NaN and infinity convert to
     // defined fixed values instead of undefined behaviour.
     glRotatef(45, 0, 0, 0);
@@ -309,7 +340,8 @@ TEST_F(CoreMatrix, DegenerateInputStaysDefined) {
 // Vector and matrix utilities
 // ---------------------------------------------------------------------------
 
-TEST(CoreVecmath, ComponentOperations) {
+TEST(CoreVecmath, ComponentOperations)
+{
     vec3 a{ONE, 2 * ONE, 3 * ONE, 7};
     vec3 b{ONE, -ONE, 0x8000, 9};
     struct {
@@ -331,7 +363,8 @@ TEST(CoreVecmath, ComponentOperations) {
     EXPECT_EQ(vec3_dot(a, b), ONE - 2 * ONE + 0x18000);
 }
 
-TEST(CoreVecmath, TransformIgnoresW) {
+TEST(CoreVecmath, TransformIgnoresW)
+{
     fixed m[16] = {2 * ONE, 0, 0, ONE, 0, 3 * ONE, 0, 2 * ONE, 0, 0, ONE, 0, 0, 0, 0, ONE};
     vec3 p = vec3_transform(vec3{ONE, ONE, ONE, 12345}, m);
     EXPECT_EQ(p.x, 3 * ONE);
@@ -340,7 +373,8 @@ TEST(CoreVecmath, TransformIgnoresW) {
     EXPECT_EQ(p.w, ONE);
 }
 
-TEST(CoreVecmath, MatMultMayAlias) {
+TEST(CoreVecmath, MatMultMayAlias)
+{
     fixed a[16], b[16];
     for (int i = 0; i < 16; i++) {
         a[i] = (i + 1) * 0x4000;
@@ -361,7 +395,8 @@ TEST(CoreVecmath, MatMultMayAlias) {
     EXPECT_EQ(separate[0], e);
 }
 
-TEST(CoreVecmath, Normalize) {
+TEST(CoreVecmath, Normalize)
+{
     vec3 v{3 * ONE, 0, 4 * ONE, 99};
     vec3 n = vec3_normalized(v);
     EXPECT_NEAR(n.x, 0.6 * ONE, 1);
@@ -376,7 +411,8 @@ TEST(CoreVecmath, Normalize) {
     EXPECT_EQ(zero.w, 5);
 }
 
-TEST(CoreVecmath, PrintFormat) {
+TEST(CoreVecmath, PrintFormat)
+{
     fixed m[16] = {};
     m[0] = ONE;
     m[5] = -0x8000;
@@ -386,11 +422,10 @@ TEST(CoreVecmath, PrintFormat) {
     ASSERT_NE(f, nullptr);
     mat_print(f, m);
     std::fclose(f);
-    std::string expected =
-        "    1.000     0.000     0.000     0.000\n"
-        "    0.000    -0.500     0.000     0.000\n"
-        "    0.000     0.000     0.000     0.000\n"
-        "    0.000     0.000     0.000     2.500\n";
+    std::string expected = "    1.000     0.000     0.000     0.000\n"
+                           "    0.000    -0.500     0.000     0.000\n"
+                           "    0.000     0.000     0.000     0.000\n"
+                           "    0.000     0.000     0.000     2.500\n";
     EXPECT_EQ(std::string(buf), expected);
 }
 

@@ -22,10 +22,10 @@ struct Pack16Case {
 };
 void PrintTo(const Pack16Case &c, std::ostream *os) { *os << "rgb " << c.r << " " << c.g << " " << c.b; }
 
-
 class CorePack16 : public ::testing::TestWithParam<Pack16Case> {};
 
-TEST_P(CorePack16, RoundTrip) {
+TEST_P(CorePack16, RoundTrip)
+{
     const Pack16Case &c = GetParam();
     uint16_t p = 0;
     pack_pixel16(&p, c.r, c.g, c.b, 17);
@@ -44,8 +44,7 @@ TEST_P(CorePack16, RoundTrip) {
 INSTANTIATE_TEST_SUITE_P(Table, CorePack16,
                          ::testing::Values(Pack16Case{255, 255, 255, 0xFFFF, 248, 252, 248},
                                            Pack16Case{0x12, 0x34, 0x56, 0x11AA, 0x10, 0x34, 0x50},
-                                           Pack16Case{0, 0, 0, 0, 0, 0, 0},
-                                           Pack16Case{255, 0, 0, 0xF800, 248, 0, 0},
+                                           Pack16Case{0, 0, 0, 0, 0, 0, 0}, Pack16Case{255, 0, 0, 0xF800, 248, 0, 0},
                                            Pack16Case{0, 255, 0, 0x07E0, 0, 252, 0},
                                            Pack16Case{0, 0, 255, 0x001F, 0, 0, 248},
                                            // only the low 8 bits of each channel count
@@ -58,10 +57,10 @@ struct Pack32Case {
 };
 void PrintTo(const Pack32Case &c, std::ostream *os) { *os << "rgba " << c.r << " " << c.g << " " << c.b << " " << c.a; }
 
-
 class CorePack32 : public ::testing::TestWithParam<Pack32Case> {};
 
-TEST_P(CorePack32, RoundTrip) {
+TEST_P(CorePack32, RoundTrip)
+{
     const Pack32Case &c = GetParam();
     uint32_t w = 0;
     pack_pixel32(&w, c.r, c.g, c.b, c.a);
@@ -79,12 +78,12 @@ TEST_P(CorePack32, RoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CorePack32,
                          ::testing::Values(Pack32Case{0xFF, 0x80, 0x40, 0x80, 0x80FF8040u},
-                                           Pack32Case{1, 2, 3, 4, 0x04010203u},
-                                           Pack32Case{0, 0, 0, 255, 0xFF000000u},
+                                           Pack32Case{1, 2, 3, 4, 0x04010203u}, Pack32Case{0, 0, 0, 255, 0xFF000000u},
                                            Pack32Case{0x101, 0x102, 0x103, 0x104, 0x04010203u}),
                          scrawlix_test::PrintedName());
 
-TEST(CorePixmap, InvalidFormatIsIgnored) {
+TEST(CorePixmap, InvalidFormatIsIgnored)
+{
     uint32_t w = 0x12345678;
     pack_pixel(2, &w, 1, 2, 3, 4);
     pack_pixel(-1, &w, 1, 2, 3, 4);
@@ -101,7 +100,8 @@ TEST(CorePixmap, InvalidFormatIsIgnored) {
 class CorePixmapOwned : public ::testing::Test {
 protected:
     ras_pixmap p;
-    void SetUp() override {
+    void SetUp() override
+    {
         p.bytes_per_line = 12345;
         ras_init_pixmap(&p);
         ras_set_pos(0, 0);
@@ -109,7 +109,8 @@ protected:
     void TearDown() override { ras_destroy_pixmap(&p); }
 };
 
-TEST_F(CorePixmapOwned, InitLeavesLineLength) {
+TEST_F(CorePixmapOwned, InitLeavesLineLength)
+{
     EXPECT_EQ(p.width, -1);
     EXPECT_EQ(p.height, -1);
     EXPECT_EQ(p.fmt, 0);
@@ -118,7 +119,8 @@ TEST_F(CorePixmapOwned, InitLeavesLineLength) {
     EXPECT_EQ(p.bytes_per_line, 12345);
 }
 
-TEST_F(CorePixmapOwned, ConvertsImageToScreenFormat) {
+TEST_F(CorePixmapOwned, ConvertsImageToScreenFormat)
+{
     ras_set_pixmap_fmt(&p, RAS_FMT_16);
     EXPECT_EQ(p.bytes_per_pixel, 2);
     std::vector<uint32_t> image(320 * 240, 0x80FF8040u);
@@ -138,7 +140,8 @@ TEST_F(CorePixmapOwned, ConvertsImageToScreenFormat) {
     EXPECT_EQ(static_cast<const uint32_t *>(p.pixels)[0], 0xFFF88040u);
 }
 
-TEST_F(CorePixmapOwned, SixteenToThirtyTwoAddsOpaqueAlpha) {
+TEST_F(CorePixmapOwned, SixteenToThirtyTwoAddsOpaqueAlpha)
+{
     ras_set_pixmap_fmt(&p, RAS_FMT_16);
     uint16_t src[4] = {0xFFFF, 0xF800, 0x07E0, 0x001F};
     ras_set_pixmap_pixels(&p, 2, 2, RAS_FMT_16, src);
@@ -157,13 +160,16 @@ struct BadPixelsCase {
     int xsz, ysz, sfmt;
     bool null_src;
 };
-void PrintTo(const BadPixelsCase &c, std::ostream *os) { *os << (c.xsz < 0 ? "minus " : "") << (c.xsz < 0 ? -c.xsz : c.xsz) << " by " << (c.ysz < 0 ? "minus " : "") << (c.ysz < 0 ? -c.ysz : c.ysz) << " format " << c.sfmt << (c.null_src ? " no pixels" : ""); }
+void PrintTo(const BadPixelsCase &c, std::ostream *os)
+{
+    *os << (c.xsz < 0 ? "minus " : "") << (c.xsz < 0 ? -c.xsz : c.xsz) << " by " << (c.ysz < 0 ? "minus " : "")
+        << (c.ysz < 0 ? -c.ysz : c.ysz) << " format " << c.sfmt << (c.null_src ? " no pixels" : "");
+}
 
+class CorePixmapBadPixels : public CorePixmapOwned, public ::testing::WithParamInterface<BadPixelsCase> {};
 
-class CorePixmapBadPixels : public CorePixmapOwned,
-                            public ::testing::WithParamInterface<BadPixelsCase> {};
-
-TEST_P(CorePixmapBadPixels, KeepsPreviousContents) {
+TEST_P(CorePixmapBadPixels, KeepsPreviousContents)
+{
     uint32_t two[2] = {1, 2};
     ras_set_pixmap_pixels(&p, 2, 1, RAS_FMT_32, two);
     void *before = p.pixels;
@@ -177,15 +183,13 @@ TEST_P(CorePixmapBadPixels, KeepsPreviousContents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CorePixmapBadPixels,
-                         ::testing::Values(BadPixelsCase{-1, 2, 0, false},
-                                           BadPixelsCase{2, -1, 0, false},
-                                           BadPixelsCase{0, 2, 0, false},
-                                           BadPixelsCase{2, 2, 7, false},
-                                           BadPixelsCase{2, 2, 0, true},
-                                           BadPixelsCase{INT32_MAX, INT32_MAX, 0, false}),
+                         ::testing::Values(BadPixelsCase{-1, 2, 0, false}, BadPixelsCase{2, -1, 0, false},
+                                           BadPixelsCase{0, 2, 0, false}, BadPixelsCase{2, 2, 7, false},
+                                           BadPixelsCase{2, 2, 0, true}, BadPixelsCase{INT32_MAX, INT32_MAX, 0, false}),
                          scrawlix_test::PrintedName());
 
-TEST(CorePixmap, NullArgumentsAreIgnored) {
+TEST(CorePixmap, NullArgumentsAreIgnored)
+{
     ras_init_pixmap(nullptr);
     ras_set_pixmap_fmt(nullptr, 1);
     ras_set_pixmap_pixels(nullptr, 1, 1, 0, nullptr);
@@ -215,14 +219,16 @@ protected:
     std::vector<uint16_t> source = std::vector<uint16_t>(SW * SH);
     ras_pixmap dst, src;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int y = 0; y < SH; y++)
             for (int x = 0; x < SW; x++) source[y * SW + x] = static_cast<uint16_t>(y * 100 + x);
         wrap(&dst, target.data(), TW, TH);
         wrap(&src, source.data(), SW, SH);
     }
     void TearDown() override { ras_set_pos(0, 0); }
-    static void wrap(ras_pixmap *p, uint16_t *pix, int w, int h) {
+    static void wrap(ras_pixmap *p, uint16_t *pix, int w, int h)
+    {
         ras_init_pixmap(p);
         ras_set_pixmap_fmt(p, RAS_FMT_16);
         p->pixels = pix;
@@ -230,7 +236,8 @@ protected:
         p->height = h;
         p->bytes_per_line = w * 2;
     }
-    int changed() const {
+    int changed() const
+    {
         int n = 0;
         for (uint16_t v : target) n += v != 0xFFFF;
         return n;
@@ -240,18 +247,18 @@ protected:
 
 struct BlitCase {
     const char *name;
-    int px, py;          // raster position
-    int sx, sy, w, h;    // source rectangle
-    int copied;          // pixels written
-    int tx, ty;          // a destination pixel that must hold...
-    uint16_t value;      // ...this source value
+    int px, py;        // raster position
+    int sx, sy, w, h;  // source rectangle
+    int copied;        // pixels written
+    int tx, ty;        // a destination pixel that must hold...
+    uint16_t value;    // ...this source value
 };
 void PrintTo(const BlitCase &c, std::ostream *os) { *os << c.name; }
 
-
 class CoreBlitClip : public CoreBlit, public ::testing::WithParamInterface<BlitCase> {};
 
-TEST_P(CoreBlitClip, ClipsToTarget) {
+TEST_P(CoreBlitClip, ClipsToTarget)
+{
     const BlitCase &c = GetParam();
     ras_set_pos(c.px, c.py);
     ras_blit(&dst, &src, c.sx, c.sy, c.w, c.h);
@@ -265,31 +272,28 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CoreBlitClip,
     ::testing::Values(
         BlitCase{"inside", 5, 6, 0, 0, -1, -1, 400, 5, 6, 0},
-        BlitCase{"top-left (-10,-5) copies rows 5-19, columns 10-19", -10, -5, 0, 0, -1, -1,
-                 15 * 10, 0, 0, 510},
+        BlitCase{"top-left (-10,-5) copies rows 5-19, columns 10-19", -10, -5, 0, 0, -1, -1, 15 * 10, 0, 0, 510},
         BlitCase{"left edge", -19, 0, 0, 0, -1, -1, 20, 0, 19, 1919},
         BlitCase{"top edge", 0, -19, 0, 0, -1, -1, 20, 19, 0, 1919},
-        BlitCase{"right edge (315, 0) copies 5 columns", 315, 0, 0, 0, -1, -1, 5 * 20, 319, 19,
-                 1904},
+        BlitCase{"right edge (315, 0) copies 5 columns", 315, 0, 0, 0, -1, -1, 5 * 20, 319, 19, 1904},
         BlitCase{"bottom edge", 0, 235, 0, 0, -1, -1, 5 * 20, 19, 239, 419},
         BlitCase{"bottom-right corner", 318, 238, 0, 0, -1, -1, 4, 319, 239, 101},
         BlitCase{"at the width", 320, 0, 0, 0, -1, -1, 0, 0, 0, 0},
         BlitCase{"at the height", 0, 240, 0, 0, -1, -1, 0, 0, 0, 0},
-        BlitCase{"far left", -20, 0, 0, 0, -1, -1, 0, 0, 0, 0},
-        BlitCase{"far above", 0, -20, 0, 0, -1, -1, 0, 0, 0, 0},
+        BlitCase{"far left", -20, 0, 0, 0, -1, -1, 0, 0, 0, 0}, BlitCase{"far above", 0, -20, 0, 0, -1, -1, 0, 0, 0, 0},
         BlitCase{"huge negative", INT32_MIN, INT32_MIN, 0, 0, -1, -1, 0, 0, 0, 0},
         BlitCase{"huge positive", INT32_MAX, INT32_MAX, 0, 0, -1, -1, 0, 0, 0, 0},
-        BlitCase{"sub-rectangle", 1, 1, 3, 4, 2, 2, 4, 2, 2, 504},
-        BlitCase{"zero size", 1, 1, 0, 0, 0, 5, 0, 0, 0, 0},
+        BlitCase{"sub-rectangle", 1, 1, 3, 4, 2, 2, 4, 2, 2, 504}, BlitCase{"zero size", 1, 1, 0, 0, 0, 5, 0, 0, 0, 0},
         // The source rectangle is clipped against the source too.
         BlitCase{"source overhangs right and bottom", 0, 0, 15, 15, 10, 10, 25, 4, 4, 1919},
         BlitCase{"source starts left of it", 0, 0, -3, 0, 5, 1, 2, 3, 0, 0},
         BlitCase{"source far outside", 0, 0, 100, 100, 5, 5, 0, 0, 0, 0},
         BlitCase{"huge size", 0, 0, 0, 0, INT32_MAX, INT32_MAX, 400, 19, 19, 1919},
         BlitCase{"huge source corner", 0, 0, INT32_MIN, INT32_MAX, INT32_MAX, 3, 0, 0, 0, 0}),
-                         scrawlix_test::PrintedName());
+    scrawlix_test::PrintedName());
 
-TEST_F(CoreBlit, ConvertsBetweenFormats) {
+TEST_F(CoreBlit, ConvertsBetweenFormats)
+{
     std::vector<uint32_t> image(4 * 3, 0x80FF8040u);
     image[0] = 0xFF0000FFu;
     ras_pixmap img;
@@ -317,7 +321,8 @@ TEST_F(CoreBlit, ConvertsBetweenFormats) {
     EXPECT_EQ(back[11], 0xFFF88040u);
 }
 
-TEST_F(CoreBlit, RespectsLinePitch) {
+TEST_F(CoreBlit, RespectsLinePitch)
+{
     // A source whose rows are padded to 24 pixels.
     std::vector<uint16_t> padded(24 * 2, 0);
     for (int x = 0; x < 20; x++) {
@@ -344,33 +349,35 @@ struct FillCase {
 };
 void PrintTo(const FillCase &c, std::ostream *os) { *os << c.name; }
 
-
 class CoreFill : public CoreBlit, public ::testing::WithParamInterface<FillCase> {};
 
-TEST_P(CoreFill, ClipsToTarget) {
+TEST_P(CoreFill, ClipsToTarget)
+{
     const FillCase &c = GetParam();
     ras_set_pos(c.px, c.py);
     ras_fill(&dst, 0x12, 0x34, 0x56, 99, 99, c.w, c.h);
     int n = 0;
     for (uint16_t v : target) {
-        if (v == 0x11AA) n++;
-        else EXPECT_EQ(v, 0xFFFF) << c.name;
+        if (v == 0x11AA)
+            n++;
+        else
+            EXPECT_EQ(v, 0xFFFF) << c.name;
     }
     EXPECT_EQ(n, c.filled) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CoreFill,
-    ::testing::Values(FillCase{"whole target", 0, 0, -1, -1, 320 * 240},
-                      FillCase{"negative sizes from the position on", 300, 200, -1, -5, 20 * 40},
-                      FillCase{"top-left overhang", -5, -5, 10, 10, 25},
-                      FillCase{"bottom-right overhang", 318, 239, 10, 10, 2},
-                      FillCase{"outside", 320, 0, 10, 10, 0},
-                      FillCase{"huge", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0},
-                      FillCase{"huge size", 0, 0, INT32_MAX, INT32_MAX, 320 * 240}),
+INSTANTIATE_TEST_SUITE_P(Table, CoreFill,
+                         ::testing::Values(FillCase{"whole target", 0, 0, -1, -1, 320 * 240},
+                                           FillCase{"negative sizes from the position on", 300, 200, -1, -5, 20 * 40},
+                                           FillCase{"top-left overhang", -5, -5, 10, 10, 25},
+                                           FillCase{"bottom-right overhang", 318, 239, 10, 10, 2},
+                                           FillCase{"outside", 320, 0, 10, 10, 0},
+                                           FillCase{"huge", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0},
+                                           FillCase{"huge size", 0, 0, INT32_MAX, INT32_MAX, 320 * 240}),
                          scrawlix_test::PrintedName());
 
-TEST(CorePixmap, FillThirtyTwoBitIsOpaque) {
+TEST(CorePixmap, FillThirtyTwoBitIsOpaque)
+{
     std::vector<uint32_t> pix(3 * 2, 0);
     ras_pixmap p;
     ras_init_pixmap(&p);

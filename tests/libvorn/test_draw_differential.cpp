@@ -18,19 +18,17 @@ protected:
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(int percent) { return pick(0, 99) < percent; }
-    fixed frac(double lo, double hi) {
-        return fixed_from_double(std::uniform_real_distribution<double>(lo, hi)(rng));
-    }
+    fixed frac(double lo, double hi) { return fixed_from_double(std::uniform_real_distribution<double>(lo, hi)(rng)); }
 
-    void SetUp() override {
-        fglCreateContext();
-    }
-    void TearDown() override {
+    void SetUp() override { fglCreateContext(); }
+    void TearDown() override
+    {
         for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
         fglDestroyContext();
     }
 
-    void make_frame(int w, int h) {
+    void make_frame(int w, int h)
+    {
         glViewport(0, 0, w, h);
         ASSERT_NE(fglGetFrameBuffer(), nullptr);
         ref_target.w = w;
@@ -39,18 +37,19 @@ protected:
         ref_target.depth.resize(static_cast<size_t>(w) * h);
         for (size_t i = 0; i < ref_target.color.size(); i++) {
             state.fb.color_buffer[i] = static_cast<uint16_t>(pick(0, 0xFFFF));
-            state.fb.depth_buffer[i] = chance(50) ? static_cast<uint32_t>(pick(0, 0x20000))
-                                                  : static_cast<uint32_t>(rng());
+            state.fb.depth_buffer[i] =
+                chance(50) ? static_cast<uint32_t>(pick(0, 0x20000)) : static_cast<uint32_t>(rng());
             ref_target.color[i] = state.fb.color_buffer[i];
             ref_target.depth[i] = state.fb.depth_buffer[i];
         }
     }
 
     // A handful of textures of assorted sizes, one without an image.
-    void make_textures() {
+    void make_textures()
+    {
         GLuint names[11];
         glGenTextures(11, names);
-        const int sizes[11][2] = {{64, 64}, {1, 1},    {8, 32},     {3, 5},     {16, 2},    {0, 0},
+        const int sizes[11][2] = {{64, 64}, {1, 1},    {8, 32},    {3, 5},     {16, 2},   {0, 0},
                                   {512, 4}, {2, 2048}, {16384, 1}, {32768, 1}, {1, 65536}};
         for (int i = 0; i < 11; i++) {
             glBindTexture(GL_TEXTURE_2D, names[i]);
@@ -63,7 +62,8 @@ protected:
         }
     }
 
-    void random_state() {
+    void random_state()
+    {
         uint32_t s = 0;
         if (chance(60)) s |= 1u << GL_SMOOTH;
         if (chance(60)) s |= 1u << GL_TEXTURE_2D;
@@ -87,20 +87,22 @@ protected:
         state.btex = static_cast<unsigned>(pick(0, 12));  // 12 names no object
     }
 
-    fixed coord(int extent) {
+    fixed coord(int extent)
+    {
         const int kind = pick(0, 19);
-        if (kind == 0) return static_cast<fixed>(rng());                    // anything at all
-        if (kind == 1) return frac(-40000.0, 40000.0) ;                     // far off, wraps
-        if (kind == 2) return fixed_from_int(pick(-3, extent + 3));         // whole pixels
+        if (kind == 0) return static_cast<fixed>(rng());             // anything at all
+        if (kind == 1) return frac(-40000.0, 40000.0);               // far off, wraps
+        if (kind == 2) return fixed_from_int(pick(-3, extent + 3));  // whole pixels
         return frac(-0.2 * extent, 1.2 * extent);
     }
 
-    void random_polygon(std::vector<vertex> &pts, int w, int h) {
+    void random_polygon(std::vector<vertex> &pts, int w, int h)
+    {
         const int count = pick(3, 7);
         pts.assign(count, vertex{});
         const bool same_color = chance(40), same_z = chance(50), same_uv = chance(10);
-        const fixed cr = frac(-0.3, 1.3), cg = frac(-0.3, 1.3), cb = frac(-0.3, 1.3),
-                    ca = frac(-0.3, 1.3), cz = frac(-1.3, 1.3);
+        const fixed cr = frac(-0.3, 1.3), cg = frac(-0.3, 1.3), cb = frac(-0.3, 1.3), ca = frac(-0.3, 1.3),
+                    cz = frac(-1.3, 1.3);
         const int one_channel = !same_color && chance(30) ? pick(0, 3) : -1;
         const bool convex = chance(70);
         const double cx = std::uniform_real_distribution<double>(-0.2 * w, 1.2 * w)(rng);
@@ -137,7 +139,8 @@ protected:
         }
     }
 
-    void expect_same(int iteration) {
+    void expect_same(int iteration)
+    {
         const size_t n = ref_target.color.size();
         size_t bad_color = 0, bad_depth = 0, first = n;
         for (size_t i = 0; i < n; i++) {
@@ -152,12 +155,12 @@ protected:
         }
         ASSERT_EQ(bad_color + bad_depth, 0u)
             << "iteration " << iteration << ": " << bad_color << " colour and " << bad_depth
-            << " depth values differ, first at pixel " << first << " (state word 0x" << std::hex
-            << state.s << std::dec << ", blend " << state.src_blend << "/" << state.dst_blend
-            << ", texture " << state.btex << ")";
+            << " depth values differ, first at pixel " << first << " (state word 0x" << std::hex << state.s << std::dec
+            << ", blend " << state.src_blend << "/" << state.dst_blend << ", texture " << state.btex << ")";
     }
 
-    void run(int w, int h, int iterations) {
+    void run(int w, int h, int iterations)
+    {
         make_frame(w, h);
         make_textures();
         std::vector<vertex> pts;

@@ -22,9 +22,8 @@ struct TextureSize {
 
 // Powers of two of every shape the fast loop handles (up to 2^14 a side,
 // rows of up to 2^28 texels), and a few that take the general addressing.
-const TextureSize texture_sizes[] = {{1, 1},     {2, 8},     {64, 64},  {256, 256}, {512, 512},
-                                     {16384, 4}, {4, 16384}, {8, 1024}, {128, 2},   {3, 5},
-                                     {48, 16},   {1, 1000}};
+const TextureSize texture_sizes[] = {{1, 1},     {2, 8},    {64, 64}, {256, 256}, {512, 512}, {16384, 4},
+                                     {4, 16384}, {8, 1024}, {128, 2}, {3, 5},     {48, 16},   {1, 1000}};
 constexpr int texture_count = sizeof(texture_sizes) / sizeof(texture_sizes[0]);
 
 class DrawFastPaths : public ::testing::TestWithParam<raster_path_kind> {
@@ -37,13 +36,15 @@ protected:
     fixed frac(double lo, double hi) { return fixed_from_double(real(lo, hi)); }
 
     void SetUp() override { fglCreateContext(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         vorn::raster_path = RASTER_FAST;
         for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
         fglDestroyContext();
     }
 
-    void make_textures() {
+    void make_textures()
+    {
         GLuint names[texture_count];
         glGenTextures(texture_count, names);
         for (int i = 0; i < texture_count; i++) {
@@ -64,7 +65,8 @@ protected:
     }
 
     // The game's state most of the time, any state otherwise.
-    void random_state(bool game) {
+    void random_state(bool game)
+    {
         uint32_t s = 0;
         if (game) {
             s = (1u << GL_TEXTURE_2D) | (1u << GL_BLEND);
@@ -89,14 +91,16 @@ protected:
     }
 
     // Texture coordinates: near the texture, far away (wrapping), anything.
-    fixed tex_coord(int kind) {
+    fixed tex_coord(int kind)
+    {
         if (kind == 0) return frac(-1.5, 2.5);
         if (kind == 1) return frac(-30000.0, 30000.0);
         if (kind == 2) return static_cast<fixed>(rng());
         return frac(-0.01, 0.01);
     }
 
-    void random_polygon(std::vector<vertex> &pts, int w, int h, bool game) {
+    void random_polygon(std::vector<vertex> &pts, int w, int h, bool game)
+    {
         const int shape = pick(0, 9);
         const int count = shape == 9 ? pick(2, 7) : (chance(70) ? 4 : pick(3, 7));
         pts.assign(count, vertex{});
@@ -148,18 +152,21 @@ protected:
         std::vector<uint32_t> depth;
     };
 
-    void load(const image &img) {
+    void load(const image &img)
+    {
         std::memcpy(state.fb.color_buffer, img.color.data(), img.color.size() * sizeof(uint16_t));
         std::memcpy(state.fb.depth_buffer, img.depth.data(), img.depth.size() * sizeof(uint32_t));
     }
-    void save(image &img) {
+    void save(image &img)
+    {
         std::memcpy(img.color.data(), state.fb.color_buffer, img.color.size() * sizeof(uint16_t));
         std::memcpy(img.depth.data(), state.fb.depth_buffer, img.depth.size() * sizeof(uint32_t));
     }
 
     // Draws each polygon through the reference path onto one copy of the
     // frame and through the path under test onto another.
-    void run(int w, int h, int iterations) {
+    void run(int w, int h, int iterations)
+    {
         glViewport(0, 0, w, h);
         ASSERT_NE(fglGetFrameBuffer(), nullptr);
         make_textures();
@@ -190,9 +197,8 @@ protected:
                     if (first == n) first = i;
                 }
             }
-            ASSERT_EQ(bad, 0u) << "polygon " << it << " (" << pts.size() << " points, state 0x"
-                               << std::hex << state.s << std::dec << ", texture " << state.btex
-                               << "): first difference at pixel " << first;
+            ASSERT_EQ(bad, 0u) << "polygon " << it << " (" << pts.size() << " points, state 0x" << std::hex << state.s
+                               << std::dec << ", texture " << state.btex << "): first difference at pixel " << first;
         }
     }
 };

@@ -18,7 +18,8 @@ namespace {
 // Every value of every channel, alpha and destination channel, through both
 // forms of the blend (the channels are independent: three different
 // sources run through the three channels at once).
-TEST(FragmentBlend, BothFormsAgreeForEveryChannelValue) {
+TEST(FragmentBlend, BothFormsAgreeForEveryChannelValue)
+{
     long differ = 0;
     for (uint32_t a = 0; a < 256; a++)
         for (uint32_t s = 0; s < 256; s++)
@@ -36,7 +37,8 @@ TEST(FragmentBlend, BothFormsAgreeForEveryChannelValue) {
     }
 }
 
-vertex at(double x, double y, double r = 1, double g = 1, double b = 1, double a = 1) {
+vertex at(double x, double y, double r = 1, double g = 1, double b = 1, double a = 1)
+{
     vertex v{};
     v.x = fixed_from_double(x);
     v.y = fixed_from_double(y);
@@ -50,10 +52,9 @@ vertex at(double x, double y, double r = 1, double g = 1, double b = 1, double a
 using Polygon = std::vector<vertex>;
 
 // A quad with texture coordinates 0..s across, clockwise on the screen.
-Polygon quad(double x0, double y0, double x1, double y1, double r, double g, double b, double a,
-             double s = 1) {
-    Polygon q = {at(x0, y1, r, g, b, a), at(x1, y1, r, g, b, a), at(x1, y0, r, g, b, a),
-                 at(x0, y0, r, g, b, a)};
+Polygon quad(double x0, double y0, double x1, double y1, double r, double g, double b, double a, double s = 1)
+{
+    Polygon q = {at(x0, y1, r, g, b, a), at(x1, y1, r, g, b, a), at(x1, y0, r, g, b, a), at(x0, y0, r, g, b, a)};
     const double uv[4][2] = {{0, s}, {s, s}, {s, 0}, {0, 0}};
     for (int i = 0; i < 4; i++) {
         q[i].u = fixed_from_double(uv[i][0]);
@@ -63,7 +64,8 @@ Polygon quad(double x0, double y0, double x1, double y1, double r, double g, dou
 }
 
 // A slanted quad (edges with slopes, fractional corners).
-Polygon slanted(double x, double y, double r, double g, double b, double a) {
+Polygon slanted(double x, double y, double r, double g, double b, double a)
+{
     Polygon q = {at(x + 3.3, y + 40.7, r, g, b, a), at(x + 61.9, y + 31.2, r, g, b, a),
                  at(x + 50.6, y + 2.4, r, g, b, a), at(x + 0.2, y + 9.9, r, g, b, a)};
     const double uv[4][2] = {{0, 1.7}, {2.1, 1.3}, {1.9, 0.1}, {0.2, 0.3}};
@@ -74,7 +76,8 @@ Polygon slanted(double x, double y, double r, double g, double b, double a) {
     return q;
 }
 
-Polygon moved(Polygon p, int dx, int dy) {
+Polygon moved(Polygon p, int dx, int dy)
+{
     for (vertex &v : p) {
         v.x = static_cast<fixed>(static_cast<uint32_t>(v.x) + (static_cast<uint32_t>(dx) << 16));
         v.y = static_cast<fixed>(static_cast<uint32_t>(v.y) + (static_cast<uint32_t>(dy) << 16));
@@ -93,7 +96,8 @@ class DrawFragments : public FrameTest {
 protected:
     std::vector<uint16_t> backdrop;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         FrameTest::SetUp();
         // A grainy backdrop, so that every blend reads a different pixel.
         std::mt19937 rng(11);
@@ -103,7 +107,8 @@ protected:
     void put_backdrop() { std::copy(backdrop.begin(), backdrop.end(), state.fb.color_buffer); }
     std::vector<uint16_t> frame() const { return {state.fb.color_buffer, state.fb.color_buffer + W * H}; }
 
-    GLuint texture(int w, int h, uint32_t seed) {
+    GLuint texture(int w, int h, uint32_t seed)
+    {
         std::vector<uint32_t> img(static_cast<size_t>(w) * h);
         std::mt19937 rng(seed);
         for (uint32_t &t : img) t = rng();
@@ -114,7 +119,8 @@ protected:
         return name;
     }
 
-    void draw(const std::vector<Polygon> &polys, int dx = 0, int dy = 0) {
+    void draw(const std::vector<Polygon> &polys, int dx = 0, int dy = 0)
+    {
         for (const Polygon &p : polys) {
             Polygon q = moved(p, dx, dy);
             gl_draw_polygon(q.data(), static_cast<int>(q.size()));
@@ -123,7 +129,8 @@ protected:
 
     // The scenes: the game's strokes (textured, blended, overlapping) and
     // the other kinds of polygon fragments stand for.
-    std::vector<Scene> scenes() {
+    std::vector<Scene> scenes()
+    {
         auto blend_on = [] {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -172,7 +179,8 @@ protected:
     }
 };
 
-TEST_F(DrawFragments, ReplayAtOffsetZeroEqualsDrawing) {
+TEST_F(DrawFragments, ReplayAtOffsetZeroEqualsDrawing)
+{
     for (const Scene &sc : scenes()) {
         fglCreateContext();
         glViewport(0, 0, W, H);
@@ -203,10 +211,12 @@ TEST_F(DrawFragments, ReplayAtOffsetZeroEqualsDrawing) {
 // Captured with the window's columns from x0, replayed at dx = -x0 + m: the
 // pixels of the polygons drawn moved by m columns and n rows; including
 // columns that lie outside the frame buffer while capturing.
-TEST_F(DrawFragments, ReplayAtAnOffsetEqualsDrawingMoved) {
+TEST_F(DrawFragments, ReplayAtAnOffsetEqualsDrawingMoved)
+{
     const struct {
         int x0, mx, my;
-    } cases[] = {{0, 0, 7}, {0, 37, 0}, {0, -45, -3}, {-100, 100, 0}, {200, -150, 5}, {320, -320, 0}, {-57, 0, 0}, {-300, 250, -2}};
+    } cases[] = {{0, 0, 7},      {0, 37, 0},     {0, -45, -3}, {-100, 100, 0},
+                 {200, -150, 5}, {320, -320, 0}, {-57, 0, 0},  {-300, 250, -2}};
     for (const Scene &sc : scenes()) {
         for (const auto &c : cases) {
             fglCreateContext();
@@ -235,8 +245,7 @@ TEST_F(DrawFragments, ReplayAtAnOffsetEqualsDrawingMoved) {
                     const int layer_x = x - c.mx;
                     if (layer_x < c.x0 || layer_x >= c.x0 + W) continue;
                     ASSERT_EQ(replayed[y * W + x], drawn[y * W + x])
-                        << sc.name << " x0 " << c.x0 << " moved " << c.mx << "," << c.my << " at " << x << ","
-                        << y;
+                        << sc.name << " x0 " << c.x0 << " moved " << c.mx << "," << c.my << " at " << x << "," << y;
                     compared++;
                 }
             }
@@ -249,7 +258,8 @@ TEST_F(DrawFragments, ReplayAtAnOffsetEqualsDrawingMoved) {
 
 // What fragments cannot stand for fails the capture, and still writes no
 // pixel; the list is empty afterwards and a new capture works again.
-TEST_F(DrawFragments, UnsupportedDrawingFailsTheCapture) {
+TEST_F(DrawFragments, UnsupportedDrawingFailsTheCapture)
+{
     const struct {
         const char *name;
         std::function<void()> draw;
@@ -308,7 +318,8 @@ TEST_F(DrawFragments, UnsupportedDrawingFailsTheCapture) {
 
 // The capture through the public calls (the vertex pipeline, quads), the
 // list's bookkeeping, and calls out of order.
-TEST_F(DrawFragments, PublicCallsAndBookkeeping) {
+TEST_F(DrawFragments, PublicCallsAndBookkeeping)
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, -1.0f, 1.0f);

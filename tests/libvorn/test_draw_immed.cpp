@@ -14,27 +14,31 @@ constexpr float A = 1.3333334f;
 
 class DrawImmed : public FrameTest {
 protected:
-    void game_projection() {
+    void game_projection()
+    {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-A, A, -1, 1, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
-    int lit() const {
+    int lit() const
+    {
         int n = 0;
         for (int i = 0; i < W * H; i++) n += state.fb.color_buffer[i] != 0;
         return n;
     }
     // A device-space square, counter-clockwise, from (x0, y0) to (x1, y1).
-    void square(float x0, float y0, float x1, float y1) {
+    void square(float x0, float y0, float x1, float y1)
+    {
         glVertex2f(x0, y0);
         glVertex2f(x1, y0);
         glVertex2f(x1, y1);
         glVertex2f(x0, y1);
     }
     // Colour the pipeline gives one vertex with normal n.
-    vec3 vertex_colour(float nx, float ny, float nz) {
+    vec3 vertex_colour(float nx, float ny, float nz)
+    {
         glBegin(GL_POLYGON);
         glNormal3f(nx, ny, nz);
         glVertex2f(0, 0);
@@ -45,12 +49,16 @@ protected:
     }
 };
 
-TEST_F(DrawImmed, WindowMappingUnderTheGameProjection) {
+TEST_F(DrawImmed, WindowMappingUnderTheGameProjection)
+{
     game_projection();
-    struct Case { float x, y; fixed wx, wy; } cases[] = {
+    struct Case {
+        float x, y;
+        fixed wx, wy;
+    } cases[] = {
         {0, 0, 160 << 16, 120 << 16},
-        {-A, 1, -40960, 0},                // -0.625, 0.0
-        {A, -1, 20930560, 240 << 16},      // 319.375, 240.0
+        {-A, 1, -40960, 0},            // -0.625, 0.0
+        {A, -1, 20930560, 240 << 16},  // 319.375, 240.0
     };
     for (const Case &c : cases) {
         glBegin(GL_POLYGON);
@@ -71,7 +79,8 @@ TEST_F(DrawImmed, WindowMappingUnderTheGameProjection) {
     glEnd();
 }
 
-TEST_F(DrawImmed, TranslucentOverlayLeavesTheOuterColumns) {
+TEST_F(DrawImmed, TranslucentOverlayLeavesTheOuterColumns)
+{
     game_projection();
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -91,7 +100,8 @@ TEST_F(DrawImmed, TranslucentOverlayLeavesTheOuterColumns) {
     }
 }
 
-TEST_F(DrawImmed, QuadReachesTheRasterizerAsOnePolygon) {
+TEST_F(DrawImmed, QuadReachesTheRasterizerAsOnePolygon)
+{
     glBegin(GL_QUADS);
     glColor3f(1, 1, 1);
     glVertex3x(-fixed_one, -fixed_one, 0);
@@ -104,7 +114,8 @@ TEST_F(DrawImmed, QuadReachesTheRasterizerAsOnePolygon) {
     glEnd();
 }
 
-TEST_F(DrawImmed, IncompleteTrianglesAreDropped) {
+TEST_F(DrawImmed, IncompleteTrianglesAreDropped)
+{
     glBegin(GL_TRIANGLES);
     glColor3f(1, 1, 1);
     glVertex2f(-1, -1);
@@ -119,7 +130,8 @@ TEST_F(DrawImmed, IncompleteTrianglesAreDropped) {
     EXPECT_EQ(state.cur_vert, 2);
 }
 
-TEST_F(DrawImmed, ModesThatDrawNothing) {
+TEST_F(DrawImmed, ModesThatDrawNothing)
+{
     for (GLenum mode : {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUAD_STRIP}) {
         glBegin(mode);
         glColor3f(1, 1, 1);
@@ -132,7 +144,8 @@ TEST_F(DrawImmed, ModesThatDrawNothing) {
     }
 }
 
-TEST_F(DrawImmed, PolygonDrawsAtEnd) {
+TEST_F(DrawImmed, PolygonDrawsAtEnd)
+{
     glBegin(GL_POLYGON);
     glColor3f(1, 1, 1);
     square(-0.5f, -0.5f, 0.5f, 0.5f);
@@ -141,7 +154,8 @@ TEST_F(DrawImmed, PolygonDrawsAtEnd) {
     EXPECT_EQ(lit(), 160 * 120);
 }
 
-TEST_F(DrawImmed, BeginAndEndErrorsReplaceAPendingOne) {
+TEST_F(DrawImmed, BeginAndEndErrorsReplaceAPendingOne)
+{
     glMatrixMode(999);  // GL_INVALID_ENUM pending
     glBegin(GL_QUADS);
     glMatrixMode(GL_PROJECTION);  // GL_INVALID_OPERATION, not recorded over the first
@@ -160,7 +174,8 @@ TEST_F(DrawImmed, BeginAndEndErrorsReplaceAPendingOne) {
     EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
 }
 
-TEST_F(DrawImmed, PointsBehindTheProjectionPlaneAreSkipped) {
+TEST_F(DrawImmed, PointsBehindTheProjectionPlaneAreSkipped)
+{
     glPointSize(1);
     glBegin(GL_POINTS);
     glColor3f(1, 1, 1);
@@ -173,7 +188,8 @@ TEST_F(DrawImmed, PointsBehindTheProjectionPlaneAreSkipped) {
     EXPECT_EQ(state.fb.color_buffer[120 * W + 160], 0xFFFF);
 }
 
-TEST_F(DrawImmed, FlatShadingTakesTheFirstVertexColour) {
+TEST_F(DrawImmed, FlatShadingTakesTheFirstVertexColour)
+{
     glShadeModel(GL_FLAT);
     glBegin(GL_QUADS);
     glColor3f(0, 0, 1);
@@ -188,7 +204,8 @@ TEST_F(DrawImmed, FlatShadingTakesTheFirstVertexColour) {
     for (int i = 0; i < W * H; i += 97) ASSERT_EQ(state.fb.color_buffer[i], 0x001F) << i;
 }
 
-TEST_F(DrawImmed, MoreThanSixtyFourVerticesStayInTheBuffer) {
+TEST_F(DrawImmed, MoreThanSixtyFourVerticesStayInTheBuffer)
+{
     glBegin(GL_POLYGON);
     glColor3f(1, 1, 1);
     for (int i = 0; i < 200; i++) glVertex2f(i % 2 ? 0.5f : -0.5f, static_cast<float>(i) / 200);
@@ -197,7 +214,8 @@ TEST_F(DrawImmed, MoreThanSixtyFourVerticesStayInTheBuffer) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawImmed, NormalsAndTextureCoordinatesAreTransformed) {
+TEST_F(DrawImmed, NormalsAndTextureCoordinatesAreTransformed)
+{
     glRotatef(90, 0, 0, 1);
     glTranslatef(5, 5, 5);  // translations do not move normals
     glNormal3f(1, 0, 0);
@@ -221,7 +239,8 @@ TEST_F(DrawImmed, NormalsAndTextureCoordinatesAreTransformed) {
     EXPECT_EQ(state.tw, 0);
 }
 
-TEST_F(DrawImmed, AmbientOnlyLighting) {
+TEST_F(DrawImmed, AmbientOnlyLighting)
+{
     const GLfloat amb[4] = {0.2f, 0.2f, 0.2f, 0};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
     glEnable(GL_LIGHTING);
@@ -233,7 +252,8 @@ TEST_F(DrawImmed, AmbientOnlyLighting) {
     EXPECT_EQ(c.w, fixed_one);  // the material's diffuse alpha
 }
 
-TEST_F(DrawImmed, DefaultLightZeroLightsTheViewerFacingNormal) {
+TEST_F(DrawImmed, DefaultLightZeroLightsTheViewerFacingNormal)
+{
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     const vec3 c = vertex_colour(0, 0, 1);
@@ -248,7 +268,8 @@ TEST_F(DrawImmed, DefaultLightZeroLightsTheViewerFacingNormal) {
     EXPECT_EQ(vertex_colour(0, 0, 1).x, fixed_one / 4);
 }
 
-TEST_F(DrawImmed, DirectionalLightPosition) {
+TEST_F(DrawImmed, DirectionalLightPosition)
+{
     const GLfloat pos[4] = {0, 0, 1, 0};
     glLightfv(GL_LIGHT0, GL_POSITION, pos);
     EXPECT_EQ(state.lpos[0].x, 0);
@@ -261,7 +282,8 @@ TEST_F(DrawImmed, DirectionalLightPosition) {
     EXPECT_EQ(vertex_colour(0, 0, 1).x, 0);
 }
 
-TEST_F(DrawImmed, PositionalLightIsTransformedByTheModelview) {
+TEST_F(DrawImmed, PositionalLightIsTransformedByTheModelview)
+{
     glTranslatef(1, 2, 3);
     const GLint pos[4] = {1, 1, 1, 1};
     glLightiv(GL_LIGHT1, GL_POSITION, pos);
@@ -271,7 +293,8 @@ TEST_F(DrawImmed, PositionalLightIsTransformedByTheModelview) {
     EXPECT_EQ(state.lpos[1].w, fixed_one);
 }
 
-TEST_F(DrawImmed, SpecularHighlightAddsAndClamps) {
+TEST_F(DrawImmed, SpecularHighlightAddsAndClamps)
+{
     const GLfloat spec[4] = {0.75f, 0.75f, 0.75f, 1};
     glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
     glEnable(GL_LIGHTING);
@@ -283,13 +306,17 @@ TEST_F(DrawImmed, SpecularHighlightAddsAndClamps) {
     EXPECT_EQ(vertex_colour(0, 0, 1).x, fixed_half + fixed_one / 4);
 }
 
-TEST_F(DrawImmed, LightCallErrors) {
+TEST_F(DrawImmed, LightCallErrors)
+{
     const GLfloat v[4] = {0, 0, 1, 0};
-    struct Case { GLenum light, pname; GLenum err; } vector_cases[] = {
-        {GL_LIGHT0, GL_POSITION, GL_NO_ERROR},  {GL_LIGHT3, GL_DIFFUSE, GL_NO_ERROR},
+    struct Case {
+        GLenum light, pname;
+        GLenum err;
+    } vector_cases[] = {
+        {GL_LIGHT0, GL_POSITION, GL_NO_ERROR},       {GL_LIGHT3, GL_DIFFUSE, GL_NO_ERROR},
         {GL_LIGHT1, GL_SPOT_DIRECTION, GL_NO_ERROR}, {GL_LIGHT0, GL_AMBIENT_AND_DIFFUSE, GL_INVALID_ENUM},
-        {GL_LIGHT0, GL_SHININESS, GL_INVALID_ENUM}, {GL_LIGHT0, GL_EMISSION, GL_INVALID_ENUM},
-        {6, GL_POSITION, GL_INVALID_ENUM},     {1, GL_POSITION, GL_INVALID_ENUM},
+        {GL_LIGHT0, GL_SHININESS, GL_INVALID_ENUM},  {GL_LIGHT0, GL_EMISSION, GL_INVALID_ENUM},
+        {6, GL_POSITION, GL_INVALID_ENUM},           {1, GL_POSITION, GL_INVALID_ENUM},
     };
     for (const Case &c : vector_cases) {
         glLightfv(c.light, c.pname, v);
@@ -311,7 +338,8 @@ TEST_F(DrawImmed, LightCallErrors) {
     EXPECT_EQ(glGetError(), GL_INVALID_ENUM);
 }
 
-TEST_F(DrawImmed, MaterialCalls) {
+TEST_F(DrawImmed, MaterialCalls)
+{
     glMaterialf(GL_FRONT, GL_SHININESS, 129);
     EXPECT_EQ(glGetError(), GL_INVALID_VALUE);
     glMateriali(GL_FRONT, GL_SHININESS, 128);
@@ -342,12 +370,17 @@ TEST_F(DrawImmed, MaterialCalls) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawImmed, LightModelCalls) {
+TEST_F(DrawImmed, LightModelCalls)
+{
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
     EXPECT_TRUE(glIsEnabled(STATE_BIT_LOCAL_VIEWER));
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 0.0f);
     EXPECT_FALSE(glIsEnabled(STATE_BIT_LOCAL_VIEWER));
-    struct Case { GLenum pname; GLint val; GLenum err; } cases[] = {
+    struct Case {
+        GLenum pname;
+        GLint val;
+        GLenum err;
+    } cases[] = {
         {GL_LIGHT_MODEL_TWO_SIDE, 1, GL_NO_ERROR},
         {GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR, GL_NO_ERROR},
         {GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR, GL_NO_ERROR},
@@ -374,8 +407,13 @@ TEST_F(DrawImmed, LightModelCalls) {
     EXPECT_FALSE(glIsEnabled(STATE_BIT_LOCAL_VIEWER));
 }
 
-TEST_F(DrawImmed, TexGenModes) {
-    struct Case { GLenum coord, pname; GLint param; GLenum err; } cases[] = {
+TEST_F(DrawImmed, TexGenModes)
+{
+    struct Case {
+        GLenum coord, pname;
+        GLint param;
+        GLenum err;
+    } cases[] = {
         {GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_NO_ERROR},
         {GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_NO_ERROR},
         {GL_R, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_INVALID_ENUM},
@@ -397,7 +435,8 @@ TEST_F(DrawImmed, TexGenModes) {
     EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
 }
 
-TEST_F(DrawImmed, SphereMapGeneration) {
+TEST_F(DrawImmed, SphereMapGeneration)
+{
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);

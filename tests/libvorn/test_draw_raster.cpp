@@ -9,8 +9,8 @@
 
 namespace {
 
-
-vertex at(double x, double y, fixed z = 0) {
+vertex at(double x, double y, fixed z = 0)
+{
     vertex v{};
     v.x = fixed_from_double(x);
     v.y = fixed_from_double(y);
@@ -23,20 +23,24 @@ class DrawRaster : public FrameTest {
 protected:
     uint16_t px(int x, int y) const { return state.fb.color_buffer[y * W + x]; }
     uint32_t depth(int x, int y) const { return state.fb.depth_buffer[y * W + x]; }
-    void fill(uint16_t c) {
+    void fill(uint16_t c)
+    {
         for (int i = 0; i < W * H; i++) state.fb.color_buffer[i] = c;
     }
     // Counter-clockwise in device coordinates (y up): clockwise on the screen.
-    std::vector<vertex> square(double x0, double y0, double x1, double y1, fixed z = 0) {
+    std::vector<vertex> square(double x0, double y0, double x1, double y1, fixed z = 0)
+    {
         return {at(x0, y1, z), at(x1, y1, z), at(x1, y0, z), at(x0, y0, z)};
     }
     void draw(std::vector<vertex> pts) { gl_draw_polygon(pts.data(), static_cast<int>(pts.size())); }
-    int count_color(uint16_t c) const {
+    int count_color(uint16_t c) const
+    {
         int n = 0;
         for (int i = 0; i < W * H; i++) n += state.fb.color_buffer[i] == c;
         return n;
     }
-    GLuint texture(int w, int h, const std::vector<uint32_t> &img) {
+    GLuint texture(int w, int h, const std::vector<uint32_t> &img)
+    {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -45,7 +49,8 @@ protected:
     }
 };
 
-TEST_F(DrawRaster, SquareFillsLeftInclusiveRightExclusive) {
+TEST_F(DrawRaster, SquareFillsLeftInclusiveRightExclusive)
+{
     draw(square(10, 10, 20, 20));
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
@@ -55,9 +60,13 @@ TEST_F(DrawRaster, SquareFillsLeftInclusiveRightExclusive) {
     EXPECT_EQ(depth(10, 10), 0x10000u);  // z 0 stored as z + 1.0, writes on by default
 }
 
-TEST_F(DrawRaster, ClockwiseSquareFillsNothingWithOrWithoutCulling) {
+TEST_F(DrawRaster, ClockwiseSquareFillsNothingWithOrWithoutCulling)
+{
     for (bool cull : {false, true}) {
-        if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         std::vector<vertex> cw = square(10, 10, 20, 20);
         std::swap(cw[1], cw[3]);
         draw(cw);
@@ -65,7 +74,8 @@ TEST_F(DrawRaster, ClockwiseSquareFillsNothingWithOrWithoutCulling) {
     }
 }
 
-TEST_F(DrawRaster, FrontFaceClockwiseSwapsTheWinding) {
+TEST_F(DrawRaster, FrontFaceClockwiseSwapsTheWinding)
+{
     glFrontFace(GL_CW);
     draw(square(10, 10, 20, 20));
     EXPECT_EQ(count_color(0xFFFF), 0);
@@ -75,15 +85,22 @@ TEST_F(DrawRaster, FrontFaceClockwiseSwapsTheWinding) {
     EXPECT_EQ(count_color(0xFFFF), 100);
 }
 
-TEST_F(DrawRaster, CullingStopsAtTheFirstReversedSpan) {
+TEST_F(DrawRaster, CullingStopsAtTheFirstReversedSpan)
+{
     // Start edges at x 10 (rows 10-19), 30 (rows 20-29), 10 (rows 30-39); end edge
     // at x 20: forward, reversed, forward again.
     const std::vector<vertex> zigzag = {at(10, 10), at(10, 20), at(30, 20), at(30, 30),
                                         at(10, 30), at(10, 40), at(20, 40), at(20, 10)};
-    struct Case { bool cull; int last_row; } cases[] = {{false, 39}, {true, 19}};
+    struct Case {
+        bool cull;
+        int last_row;
+    } cases[] = {{false, 39}, {true, 19}};
     for (const Case &c : cases) {
         glClear(GL_COLOR_BUFFER_BIT);
-        if (c.cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+        if (c.cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         draw(zigzag);
         for (int y = 0; y < 50; y++)
             for (int x = 0; x < 40; x++) {
@@ -93,7 +110,8 @@ TEST_F(DrawRaster, CullingStopsAtTheFirstReversedSpan) {
     }
 }
 
-TEST_F(DrawRaster, FlatShadingTakesTheFirstVertexColour) {
+TEST_F(DrawRaster, FlatShadingTakesTheFirstVertexColour)
+{
     glShadeModel(GL_FLAT);
     std::vector<vertex> q = square(0, 0, 40, 40);
     const fixed colors[4][3] = {{fixed_one, 0, 0}, {0, fixed_one, 0}, {0, 0, fixed_one}, {fixed_one, fixed_one, 0}};
@@ -106,7 +124,8 @@ TEST_F(DrawRaster, FlatShadingTakesTheFirstVertexColour) {
     EXPECT_EQ(count_color(0xF800), 40 * 40);
 }
 
-TEST_F(DrawRaster, SmoothShadingInterpolatesAlongTheSpan) {
+TEST_F(DrawRaster, SmoothShadingInterpolatesAlongTheSpan)
+{
     std::vector<vertex> q = square(0, 0, 256, 1);
     q[0].r = q[3].r = 0;          // left edge black red channel
     q[1].r = q[2].r = fixed_one;  // right edge full red
@@ -117,9 +136,12 @@ TEST_F(DrawRaster, SmoothShadingInterpolatesAlongTheSpan) {
     EXPECT_EQ(px(256, 0), 0);  // right-exclusive
 }
 
-TEST_F(DrawRaster, ColourConversionClampsAndScales) {
-    struct Case { double c; uint16_t expect; } cases[] = {
-        {1.0, 0xF800}, {0.5, 0x7800}, {2.0, 0xF800}, {-0.5, 0x0000}, {1.0 + 1.0 / 65536, 0xF800}};
+TEST_F(DrawRaster, ColourConversionClampsAndScales)
+{
+    struct Case {
+        double c;
+        uint16_t expect;
+    } cases[] = {{1.0, 0xF800}, {0.5, 0x7800}, {2.0, 0xF800}, {-0.5, 0x0000}, {1.0 + 1.0 / 65536, 0xF800}};
     for (const Case &c : cases) {
         glClear(GL_COLOR_BUFFER_BIT);
         std::vector<vertex> q = square(0, 0, 4, 4);
@@ -132,7 +154,8 @@ TEST_F(DrawRaster, ColourConversionClampsAndScales) {
     }
 }
 
-TEST_F(DrawRaster, TranslucentBlackOverWhiteGives7BEF) {
+TEST_F(DrawRaster, TranslucentBlackOverWhiteGives7BEF)
+{
     fill(0xFFFF);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -145,9 +168,13 @@ TEST_F(DrawRaster, TranslucentBlackOverWhiteGives7BEF) {
     EXPECT_EQ(count_color(0x7BEF), W * H);
 }
 
-TEST_F(DrawRaster, BlendFactorTable) {
+TEST_F(DrawRaster, BlendFactorTable)
+{
     // Source white at alpha 0.5 (a8 127) over destination 0x7BEF (r 120, g 124, b 120).
-    struct Case { GLenum src, dst; int r, g, b; } cases[] = {
+    struct Case {
+        GLenum src, dst;
+        int r, g, b;
+    } cases[] = {
         {GL_ONE, GL_ONE, 255, 255, 255},
         {GL_ONE, GL_ZERO, 255, 255, 255},  // the plain path
         {GL_ZERO, GL_ONE, (120 * 255) >> 8, (124 * 255) >> 8, (120 * 255) >> 8},
@@ -156,8 +183,8 @@ TEST_F(DrawRaster, BlendFactorTable) {
         {GL_ONE_MINUS_SRC_COLOR, GL_ONE, 120 * 255 >> 8, 124 * 255 >> 8, 120 * 255 >> 8},
         {GL_DST_COLOR, GL_ZERO, (255 * 120) >> 8, (255 * 124) >> 8, (255 * 120) >> 8},
         {GL_ONE_MINUS_DST_COLOR, GL_ZERO, (255 * 135) >> 8, (255 * 131) >> 8, (255 * 135) >> 8},
-        {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, (255 * 127 + 120 * 128) >> 8,
-         (255 * 127 + 124 * 128) >> 8, (255 * 127 + 120 * 128) >> 8},
+        {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, (255 * 127 + 120 * 128) >> 8, (255 * 127 + 124 * 128) >> 8,
+         (255 * 127 + 120 * 128) >> 8},
         {GL_DST_ALPHA, GL_ZERO, 254, 254, 254},
         {GL_ONE_MINUS_DST_ALPHA, GL_ONE, (120 * 255) >> 8, (124 * 255) >> 8, (120 * 255) >> 8},
     };
@@ -169,26 +196,31 @@ TEST_F(DrawRaster, BlendFactorTable) {
         for (vertex &v : q) v.a = fixed_half;
         draw(q);
         auto clamp = [](int v) { return v > 255 ? 255 : v; };
-        const uint16_t expect = static_cast<uint16_t>(((clamp(c.r) << 8) & 0xF800) |
-                                                      ((clamp(c.g) << 3) & 0x7E0) | (clamp(c.b) >> 3));
+        const uint16_t expect =
+            static_cast<uint16_t>(((clamp(c.r) << 8) & 0xF800) | ((clamp(c.g) << 3) & 0x7E0) | (clamp(c.b) >> 3));
         EXPECT_EQ(px(3, 3), expect) << c.src << "/" << c.dst;
     }
 }
 
-TEST_F(DrawRaster, OneOneWhiteOverBlackGivesFFFF) {
+TEST_F(DrawRaster, OneOneWhiteOverBlackGivesFFFF)
+{
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     draw(square(0, 0, 8, 8));
     EXPECT_EQ(px(4, 4), 0xFFFF);
 }
 
-TEST_F(DrawRaster, TextureWrapsAroundNearestTexel) {
+TEST_F(DrawRaster, TextureWrapsAroundNearestTexel)
+{
     // 64 x 1 texture: column c has blue 4c, red 255.
     std::vector<uint32_t> img(64);
     for (int c = 0; c < 64; c++) img[c] = 0xFFFF0000u | static_cast<uint32_t>(4 * c);
     texture(64, 1, img);
     glEnable(GL_TEXTURE_2D);
-    struct Case { double u; int column; } cases[] = {{1.25, 16}, {-0.25, 48}, {0.0, 0}, {0.999, 63}, {3.5, 32}};
+    struct Case {
+        double u;
+        int column;
+    } cases[] = {{1.25, 16}, {-0.25, 48}, {0.0, 0}, {0.999, 63}, {3.5, 32}};
     for (const Case &c : cases) {
         std::vector<vertex> q = square(0, 0, 4, 4);
         for (vertex &v : q) {
@@ -202,7 +234,8 @@ TEST_F(DrawRaster, TextureWrapsAroundNearestTexel) {
     }
 }
 
-TEST_F(DrawRaster, TextureModulatesTheFragmentColour) {
+TEST_F(DrawRaster, TextureModulatesTheFragmentColour)
+{
     texture(1, 1, {0xFF808080u});
     glEnable(GL_TEXTURE_2D);
     draw(square(0, 0, 4, 4));
@@ -210,7 +243,8 @@ TEST_F(DrawRaster, TextureModulatesTheFragmentColour) {
     EXPECT_EQ(px(1, 1), ((127 << 8) & 0xF800) | ((127 << 3) & 0x7E0) | (127 >> 3));
 }
 
-TEST_F(DrawRaster, TextureAlphaControlsBlending) {
+TEST_F(DrawRaster, TextureAlphaControlsBlending)
+{
     fill(0xFFFF);
     texture(2, 1, {0x00000000u, 0xFF000000u});  // transparent black, opaque black
     glEnable(GL_TEXTURE_2D);
@@ -226,7 +260,8 @@ TEST_F(DrawRaster, TextureAlphaControlsBlending) {
     EXPECT_EQ(px(3, 0), 0x0000);
 }
 
-TEST_F(DrawRaster, TextureWithoutImageSamplesOpaqueWhite) {
+TEST_F(DrawRaster, TextureWithoutImageSamplesOpaqueWhite)
+{
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -235,13 +270,16 @@ TEST_F(DrawRaster, TextureWithoutImageSamplesOpaqueWhite) {
     EXPECT_EQ(px(1, 1), 0xFFFF);  // 254 per channel
 }
 
-TEST_F(DrawRaster, DepthTestBoundaries) {
+TEST_F(DrawRaster, DepthTestBoundaries)
+{
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);  // every square tested against the cleared 1.0
-    struct Case { fixed z; bool drawn; } cases[] = {
-        {-0x10001, false}, {-0x10000, false}, {-0xFFFF, true}, {-1, true}, {0, false}, {0x8000, false}};
+    struct Case {
+        fixed z;
+        bool drawn;
+    } cases[] = {{-0x10001, false}, {-0x10000, false}, {-0xFFFF, true}, {-1, true}, {0, false}, {0x8000, false}};
     int x = 0;
     for (const Case &c : cases) {
         draw(square(x, 0, x + 4, 4, c.z));
@@ -250,7 +288,8 @@ TEST_F(DrawRaster, DepthTestBoundaries) {
     }
 }
 
-TEST_F(DrawRaster, NearPlaneWithoutDepthTest) {
+TEST_F(DrawRaster, NearPlaneWithoutDepthTest)
+{
     draw(square(0, 0, 4, 4, -0x10000));
     EXPECT_EQ(px(1, 1), 0);
     draw(square(0, 0, 4, 4, -0xFFFF));
@@ -258,7 +297,8 @@ TEST_F(DrawRaster, NearPlaneWithoutDepthTest) {
     EXPECT_EQ(depth(1, 1), 1u);
 }
 
-TEST_F(DrawRaster, DepthWritesFollowTheMaskAndTheTest) {
+TEST_F(DrawRaster, DepthWritesFollowTheMaskAndTheTest)
+{
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -275,7 +315,8 @@ TEST_F(DrawRaster, DepthWritesFollowTheMaskAndTheTest) {
     EXPECT_EQ(depth(1, 1), 0x8000u);
 }
 
-TEST_F(DrawRaster, DepthInterpolatesAcrossTheSpan) {
+TEST_F(DrawRaster, DepthInterpolatesAcrossTheSpan)
+{
     glClearDepth(0.5);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -288,13 +329,15 @@ TEST_F(DrawRaster, DepthInterpolatesAcrossTheSpan) {
     EXPECT_EQ(px(40, 0), 0);      // depth beyond 0.5
 }
 
-TEST_F(DrawRaster, PolygonsOffTheFrameChangeNothing) {
+TEST_F(DrawRaster, PolygonsOffTheFrameChangeNothing)
+{
     const double offsets[][2] = {{0, -100}, {0, 300}, {-400, 50}, {400, 50}, {0, -30.6}, {0, 229.5}};
     for (const auto &o : offsets) draw(square(10 + o[0], 10 + o[1], 30 + o[0], 30 + o[1]));
     EXPECT_EQ(count_color(0), W * H);
 }
 
-TEST_F(DrawRaster, RowsAreRoundedAtHalfPixels) {
+TEST_F(DrawRaster, RowsAreRoundedAtHalfPixels)
+{
     draw(square(0, 2.49, 4, 4.5));  // rows round to 2 and 5: rows 2, 3, 4 are covered
     EXPECT_EQ(px(0, 1), 0);
     EXPECT_EQ(px(0, 2), 0xFFFF);
@@ -302,7 +345,8 @@ TEST_F(DrawRaster, RowsAreRoundedAtHalfPixels) {
     EXPECT_EQ(px(0, 5), 0);
 }
 
-TEST_F(DrawRaster, PointOfSizeThree) {
+TEST_F(DrawRaster, PointOfSizeThree)
+{
     glPointSize(3);
     vertex p = at(10.7, 20.2);
     p.g = p.b = 0;
@@ -314,7 +358,8 @@ TEST_F(DrawRaster, PointOfSizeThree) {
         }
 }
 
-TEST_F(DrawRaster, PointDefaultSizeAndClipping) {
+TEST_F(DrawRaster, PointDefaultSizeAndClipping)
+{
     vertex p = at(5.5, 5.5);
     gl_draw_point(&p);  // size 0 draws one pixel
     EXPECT_EQ(count_color(0xFFFF), 1);
@@ -325,7 +370,8 @@ TEST_F(DrawRaster, PointDefaultSizeAndClipping) {
     EXPECT_EQ(count_color(0xFFFF), 400);
 }
 
-TEST_F(DrawRaster, PointDepth) {
+TEST_F(DrawRaster, PointDepth)
+{
     glClearDepth(0.5);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -337,7 +383,8 @@ TEST_F(DrawRaster, PointDepth) {
     EXPECT_EQ(px(3, 3), 0);
 }
 
-TEST_F(DrawRaster, LinesAndRectanglesDrawNothing) {
+TEST_F(DrawRaster, LinesAndRectanglesDrawNothing)
+{
     vertex pair[2] = {at(0, 0), at(100, 100)};
     gl_draw_line(pair);
     gl_draw_rect(0, 0, 100, 100);

@@ -17,33 +17,43 @@ class DrawRobust : public ::testing::Test {
 protected:
     std::mt19937 rng{777};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         fglCreateContext();
         glViewport(0, 0, 64, 40);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
         fglDestroyContext();
     }
-    fixed any_fixed() {
-        static const fixed special[] = {0,          1,          -1,          0x7FFFFFFF, INT32_MIN,
-                                        0x7FFF8000, 0x7FFF7FFF, -0x7FFF8000, 0x10000,    -0x10000,
-                                        0x8000,     -0x8000,    40 << 16,    64 << 16};
+    fixed any_fixed()
+    {
+        static const fixed special[] = {0,           1,       -1,       0x7FFFFFFF, INT32_MIN, 0x7FFF8000, 0x7FFF7FFF,
+                                        -0x7FFF8000, 0x10000, -0x10000, 0x8000,     -0x8000,   40 << 16,   64 << 16};
         if (rng() % 3 == 0) return special[rng() % (sizeof(special) / sizeof(special[0]))];
         if (rng() % 2 == 0) return static_cast<fixed>(rng());
         return static_cast<fixed>(static_cast<int>(rng() % (200 << 16)) - (60 << 16));
     }
-    float any_float() {
+    float any_float()
+    {
         static const float special[] = {std::numeric_limits<float>::quiet_NaN(),
                                         std::numeric_limits<float>::infinity(),
                                         -std::numeric_limits<float>::infinity(),
-                                        1e30f, -1e30f, 32767.9f, -32768.5f, 0.0f, 1.0f, -1.0f,
+                                        1e30f,
+                                        -1e30f,
+                                        32767.9f,
+                                        -32768.5f,
+                                        0.0f,
+                                        1.0f,
+                                        -1.0f,
                                         std::numeric_limits<float>::denorm_min()};
         if (rng() % 3 == 0) return special[rng() % (sizeof(special) / sizeof(special[0]))];
         return std::uniform_real_distribution<float>(-3.0f, 3.0f)(rng);
     }
-    void any_texture() {
+    void any_texture()
+    {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -53,7 +63,8 @@ protected:
     }
 };
 
-TEST_F(DrawRobust, ExtremeRawVerticesStayInsideTheBuffers) {
+TEST_F(DrawRobust, ExtremeRawVerticesStayInsideTheBuffers)
+{
     any_texture();
     std::vector<vertex> pts(8);
     for (int it = 0; it < 3000; it++) {
@@ -82,7 +93,8 @@ TEST_F(DrawRobust, ExtremeRawVerticesStayInsideTheBuffers) {
     SUCCEED();
 }
 
-TEST_F(DrawRobust, ExtremeFloatVerticesThroughThePipeline) {
+TEST_F(DrawRobust, ExtremeFloatVerticesThroughThePipeline)
+{
     any_texture();
     const GLenum modes[] = {GL_POINTS, GL_TRIANGLES, GL_QUADS, GL_POLYGON, GL_LINE_LOOP};
     for (int it = 0; it < 400; it++) {
@@ -94,10 +106,22 @@ TEST_F(DrawRobust, ExtremeFloatVerticesThroughThePipeline) {
         glLoadIdentity();
         if (it % 5 == 0) glScalef(any_float(), any_float(), any_float());
         glShadeModel(it % 2 ? GL_SMOOTH : GL_FLAT);
-        if (it % 4 == 0) glEnable(GL_TEXTURE_2D); else glDisable(GL_TEXTURE_2D);
-        if (it % 3 == 0) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-        if (it % 7 == 0) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-        if (it % 6 == 0) glEnable(GL_LIGHTING); else glDisable(GL_LIGHTING);
+        if (it % 4 == 0)
+            glEnable(GL_TEXTURE_2D);
+        else
+            glDisable(GL_TEXTURE_2D);
+        if (it % 3 == 0)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        if (it % 7 == 0)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (it % 6 == 0)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         glPointSize(any_float());
         glBegin(modes[it % 5]);
@@ -112,7 +136,8 @@ TEST_F(DrawRobust, ExtremeFloatVerticesThroughThePipeline) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawRobust, OverlongPolygonsKeepToTheVertexArray) {
+TEST_F(DrawRobust, OverlongPolygonsKeepToTheVertexArray)
+{
     for (GLenum mode : {GL_POLYGON, GL_LINE_STRIP, GL_TRIANGLE_FAN}) {
         glBegin(mode);
         for (int i = 0; i < 1000; i++) glVertex2f(std::sin(i * 0.1f), std::cos(i * 0.1f));
@@ -125,7 +150,8 @@ TEST_F(DrawRobust, OverlongPolygonsKeepToTheVertexArray) {
     EXPECT_LE(state.cur_vert, MAX_PRIM_VERTICES);
 }
 
-TEST_F(DrawRobust, NoFrameBufferMeansNothingIsDrawn) {
+TEST_F(DrawRobust, NoFrameBufferMeansNothingIsDrawn)
+{
     glViewport(0, 0, 0, 0);
     vertex quad[4] = {};
     quad[1].x = quad[2].x = 10 << 16;
@@ -152,7 +178,8 @@ TEST_F(DrawRobust, NoFrameBufferMeansNothingIsDrawn) {
     SUCCEED();
 }
 
-TEST_F(DrawRobust, ResizedFrameBuffersAreUsedAtTheirNewSize) {
+TEST_F(DrawRobust, ResizedFrameBuffersAreUsedAtTheirNewSize)
+{
     vertex quad[4] = {};
     for (vertex &v : quad) v.r = v.g = v.b = v.a = fixed_one;
     quad[0].y = quad[1].y = 500 << 16;

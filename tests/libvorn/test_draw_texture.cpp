@@ -11,15 +11,18 @@ namespace {
 
 class DrawTexture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fglCreateContext();
         glViewport(0, 0, 320, 240);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
         fglDestroyContext();
     }
-    GLuint bound_new() {
+    GLuint bound_new()
+    {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -27,7 +30,8 @@ protected:
     }
 };
 
-TEST_F(DrawTexture, NamesAreTheLowestFreeIndices) {
+TEST_F(DrawTexture, NamesAreTheLowestFreeIndices)
+{
     GLuint n[3] = {9, 9, 9};
     glGenTextures(3, n);
     EXPECT_EQ(n[0], 1u);
@@ -41,7 +45,8 @@ TEST_F(DrawTexture, NamesAreTheLowestFreeIndices) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, FullTableYieldsZeroWithoutError) {
+TEST_F(DrawTexture, FullTableYieldsZeroWithoutError)
+{
     std::vector<GLuint> names(127);
     glGenTextures(127, names.data());
     EXPECT_EQ(names[126], 127u);
@@ -52,7 +57,8 @@ TEST_F(DrawTexture, FullTableYieldsZeroWithoutError) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, BindingChecksTargetAndExistence) {
+TEST_F(DrawTexture, BindingChecksTargetAndExistence)
+{
     glBindTexture(GL_TEXTURE_2D, 5);  // never generated
     EXPECT_EQ(state.btex, 0u);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
@@ -69,7 +75,8 @@ TEST_F(DrawTexture, BindingChecksTargetAndExistence) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, DeletingTheBoundTextureLeavesTheBindingDangling) {
+TEST_F(DrawTexture, DeletingTheBoundTextureLeavesTheBindingDangling)
+{
     const GLuint name = bound_new();
     glDeleteTextures(1, &name);
     EXPECT_EQ(state.btex, name);
@@ -83,7 +90,8 @@ TEST_F(DrawTexture, DeletingTheBoundTextureLeavesTheBindingDangling) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, CallsInsideBeginEndAreRejected) {
+TEST_F(DrawTexture, CallsInsideBeginEndAreRejected)
+{
     const GLuint name = bound_new();
     glBegin(GL_QUADS);
     GLuint n = 7;
@@ -100,11 +108,18 @@ TEST_F(DrawTexture, CallsInsideBeginEndAreRejected) {
     EXPECT_EQ(state.tex[name]->pixels, nullptr);
 }
 
-TEST_F(DrawTexture, UploadArgumentChecks) {
+TEST_F(DrawTexture, UploadArgumentChecks)
+{
     const GLuint name = bound_new();
     uint32_t px[4] = {1, 2, 3, 4};
-    struct Case { GLenum targ; GLint lvl, ifmt, border; GLsizei w, h; GLenum err; bool stored; } cases[] = {
-        {GL_TEXTURE_2D, 1, 4, 0, 2, 2, GL_NO_ERROR, false},   // other levels are ignored
+    struct Case {
+        GLenum targ;
+        GLint lvl, ifmt, border;
+        GLsizei w, h;
+        GLenum err;
+        bool stored;
+    } cases[] = {
+        {GL_TEXTURE_2D, 1, 4, 0, 2, 2, GL_NO_ERROR, false},  // other levels are ignored
         {GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_INVALID_VALUE, false},
         {GL_TEXTURE_2D, 0, 5, 0, 2, 2, GL_INVALID_VALUE, false},
         {GL_TEXTURE_2D, 0, 4, 2, 2, 2, GL_INVALID_VALUE, false},
@@ -126,15 +141,19 @@ TEST_F(DrawTexture, UploadArgumentChecks) {
     EXPECT_EQ(state.tex[name]->type, static_cast<unsigned>(GL_TEXTURE_2D));
 }
 
-TEST_F(DrawTexture, UploadWithNothingBoundIsIgnored) {
+TEST_F(DrawTexture, UploadWithNothingBoundIsIgnored)
+{
     uint32_t px = 0;
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &px);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, SizesShiftsAndMasks) {
+TEST_F(DrawTexture, SizesShiftsAndMasks)
+{
     const GLuint name = bound_new();
-    struct Case { int w, h, xpow; } cases[] = {{256, 512, 8}, {1, 1, 0}, {64, 3, 6}, {3, 64, 0}, {1024, 1, 10}};
+    struct Case {
+        int w, h, xpow;
+    } cases[] = {{256, 512, 8}, {1, 1, 0}, {64, 3, 6}, {3, 64, 0}, {1024, 1, 10}};
     for (const Case &c : cases) {
         std::vector<uint32_t> img(static_cast<size_t>(c.w) * c.h, 0xFF123456u);
         glTexImage2D(GL_TEXTURE_2D, 0, 4, c.w, c.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
@@ -149,7 +168,8 @@ TEST_F(DrawTexture, SizesShiftsAndMasks) {
     }
 }
 
-TEST_F(DrawTexture, PixelsAreConvertedOnUpload) {
+TEST_F(DrawTexture, PixelsAreConvertedOnUpload)
+{
     const GLuint name = bound_new();
     const uint16_t p16[2] = {0xF800, 0x07E0};
     glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5, p16);
@@ -162,7 +182,8 @@ TEST_F(DrawTexture, PixelsAreConvertedOnUpload) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, UploadWithoutPixelsAndEmptyImages) {
+TEST_F(DrawTexture, UploadWithoutPixelsAndEmptyImages)
+{
     const GLuint name = bound_new();
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     EXPECT_NE(state.tex[name]->pixels, nullptr);
@@ -171,7 +192,8 @@ TEST_F(DrawTexture, UploadWithoutPixelsAndEmptyImages) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
-TEST_F(DrawTexture, ParametersAreIgnored) {
+TEST_F(DrawTexture, ParametersAreIgnored)
+{
     const GLuint name = bound_new();
     const tex2d before = *state.tex[name];
     const uint32_t s = state.s;
@@ -182,7 +204,8 @@ TEST_F(DrawTexture, ParametersAreIgnored) {
     EXPECT_EQ(state.tex[name]->xpow, before.xpow);
 }
 
-TEST_F(DrawTexture, ReadPixelsCountsRowsFromTheTop) {
+TEST_F(DrawTexture, ReadPixelsCountsRowsFromTheTop)
+{
     for (int i = 0; i < 320 * 240; i++) state.fb.color_buffer[i] = 0;
     state.fb.color_buffer[0] = 0x07E0;
     state.fb.color_buffer[5 * 320 + 7] = 0xF800;
@@ -197,15 +220,15 @@ TEST_F(DrawTexture, ReadPixelsCountsRowsFromTheTop) {
     EXPECT_EQ(part[1], 0);
 }
 
-TEST_F(DrawTexture, ReadPixelsOutsideTheFrameReadsOnlyWhatExists) {
+TEST_F(DrawTexture, ReadPixelsOutsideTheFrameReadsOnlyWhatExists)
+{
     for (int i = 0; i < 320 * 240; i++) state.fb.color_buffer[i] = 0x001F;
     // A 4 x 4 rectangle hanging over the top-left corner by 2 pixels each way:
     // only its lower-right 2 x 2 lies in the frame buffer.
     std::vector<uint16_t> buf(16, 0xAAAA);
     glReadPixels(-2, -2, 4, 4, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5, buf.data());
     for (int y = 0; y < 4; y++)
-        for (int x = 0; x < 4; x++)
-            EXPECT_EQ(buf[y * 4 + x], (x >= 2 && y >= 2) ? 0x001F : 0xAAAA) << x << "," << y;
+        for (int x = 0; x < 4; x++) EXPECT_EQ(buf[y * 4 + x], (x >= 2 && y >= 2) ? 0x001F : 0xAAAA) << x << "," << y;
     std::vector<uint32_t> far(16, 7);
     glReadPixels(318, 238, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, far.data());
     EXPECT_EQ(far[0], 0xFF0000F8u);

@@ -43,16 +43,17 @@ typedef void GLvoid;
 // Fixed-point numbers
 // ---------------------------------------------------------------------------
 
-constexpr fixed fixed_one = 0x10000;    // 1.0
-constexpr fixed fixed_half = 0x8000;    // 0.5
-constexpr fixed fixed_tenth = 0x1999;   // 0.1, truncated
-constexpr fixed fixed_255 = 0xff0000;   // 255.0
-constexpr fixed fix_two_pi = 0x6487E;   // 2 pi
+constexpr fixed fixed_one = 0x10000;   // 1.0
+constexpr fixed fixed_half = 0x8000;   // 0.5
+constexpr fixed fixed_tenth = 0x1999;  // 0.1, truncated
+constexpr fixed fixed_255 = 0xff0000;  // 255.0
+constexpr fixed fix_two_pi = 0x6487E;  // 2 pi
 
 // Truncates a scaled value toward zero into 32 bits. Values beyond the 32-bit
 // range saturate to INT32_MIN / INT32_MAX and NaN gives 0 (a plain cast would
 // be undefined there).
-inline int32_t fixed_trunc_i32(double scaled) {
+inline int32_t fixed_trunc_i32(double scaled)
+{
     if (scaled != scaled) return 0;
     if (scaled >= 2147483648.0) return INT32_MAX;
     if (scaled <= -2147483649.0) return INT32_MIN;
@@ -60,17 +61,13 @@ inline int32_t fixed_trunc_i32(double scaled) {
 }
 
 // float -> fixed: f * 65536.0f (formed in float), truncated toward zero.
-inline fixed fixed_from_float(float f) {
-    return fixed_trunc_i32(static_cast<double>(f * 65536.0f));
-}
+inline fixed fixed_from_float(float f) { return fixed_trunc_i32(static_cast<double>(f * 65536.0f)); }
 
 // double -> fixed: d * 65536.0, truncated toward zero.
 inline fixed fixed_from_double(double d) { return fixed_trunc_i32(d * 65536.0); }
 
 // int -> fixed: i << 16, wrapping like a 32-bit register (defined through uint32_t).
-inline fixed fixed_from_int(int i) {
-    return static_cast<fixed>(static_cast<uint32_t>(i) << 16);
-}
+inline fixed fixed_from_int(int i) { return static_cast<fixed>(static_cast<uint32_t>(i) << 16); }
 
 // fixed -> float: v * 2^-16, in float.
 inline float fixed_to_float(fixed v) { return static_cast<float>(v) * (1.0f / 65536.0f); }
@@ -79,19 +76,19 @@ inline float fixed_to_float(fixed v) { return static_cast<float>(v) * (1.0f / 65
 inline int fixed_to_int(fixed v) { return v >> 16; }
 
 // fixed -> int, rounding: (v + 0.5) >> 16, formed in 64 bits so that it cannot overflow.
-inline int fixed_round(fixed v) {
-    return static_cast<int>((static_cast<int64_t>(v) + 0x8000) >> 16);
-}
+inline int fixed_round(fixed v) { return static_cast<int>((static_cast<int64_t>(v) + 0x8000) >> 16); }
 
 // Multiply: (a >> 8) * (b >> 8). Each factor keeps 8 fraction bits; a product of
 // magnitude 32768.0 or more wraps around in 32 bits.
-inline fixed fixed_mul(fixed a, fixed b) {
+inline fixed fixed_mul(fixed a, fixed b)
+{
     return static_cast<fixed>(static_cast<uint32_t>(a >> 8) * static_cast<uint32_t>(b >> 8));
 }
 
 // Divide: (a << 16) / b in 64 bits, truncating toward zero, low 32 bits kept.
 // Division by zero gives 0 for a == 0 and otherwise saturates with the sign of a.
-inline fixed fixed_div(fixed a, fixed b) {
+inline fixed fixed_div(fixed a, fixed b)
+{
     if (b == 0) return a == 0 ? 0 : (a > 0 ? INT32_MAX : INT32_MIN);
     int64_t q = (static_cast<int64_t>(a) * 65536) / b;
     return static_cast<fixed>(static_cast<uint32_t>(static_cast<uint64_t>(q)));
@@ -104,10 +101,7 @@ fixed fixed_cos(fixed angle);
 // Converts a float-convenience argument the way the float immediate-mode forms
 // do: the product with 65536.0f is formed in the argument's own precision (float
 // for float and integer arguments, double for double ones), then truncated.
-template <class T>
-inline fixed fixed_from_arg(T v) {
-    return fixed_trunc_i32(static_cast<double>(v * 65536.0f));
-}
+template <class T> inline fixed fixed_from_arg(T v) { return fixed_trunc_i32(static_cast<double>(v * 65536.0f)); }
 
 // ---------------------------------------------------------------------------
 // Enumerants (the library's own numbering)
@@ -138,7 +132,7 @@ constexpr GLenum GL_TEXTURE_3D = 8;
 constexpr GLenum GL_TEXTURE_GEN_S = 10;
 constexpr GLenum GL_TEXTURE_GEN_T = 11;
 constexpr GLenum GL_DEPTH_TEST = 14;
-constexpr GLenum GL_DEPTH_WRITEMASK = 15;   // depth write bit (glDepthMask)
+constexpr GLenum GL_DEPTH_WRITEMASK = 15;  // depth write bit (glDepthMask)
 constexpr GLenum GL_CULL_FACE = 16;
 constexpr GLenum GL_BLEND = 17;
 constexpr GLenum GL_LIGHT_MODEL_LOCAL_VIEWER = 18;  // also the local-viewer bit
@@ -212,8 +206,8 @@ constexpr GLenum GL_ONE_MINUS_DST_ALPHA = 509;
 // Pixel data (formats are not interpreted)
 constexpr GLenum GL_RGBA = 703;
 constexpr GLenum GL_BGRA = 0x80E1;
-constexpr GLenum GL_UNSIGNED_BYTE = 800;           // 32-bit 0xAARRGGBB pixels
-constexpr GLenum GL_UNSIGNED_SHORT_5_6_5 = 802;    // 16-bit RGB565 pixels
+constexpr GLenum GL_UNSIGNED_BYTE = 800;         // 32-bit 0xAARRGGBB pixels
+constexpr GLenum GL_UNSIGNED_SHORT_5_6_5 = 802;  // 16-bit RGB565 pixels
 
 // Texture-coordinate generation
 constexpr GLenum GL_TEXTURE_GEN_MODE = 900;
@@ -236,7 +230,7 @@ constexpr GLenum GL_TEXTURE_WRAP_T = 955;
 constexpr GLenum GL_CLAMP = 956;
 constexpr GLenum GL_REPEAT = 957;
 constexpr GLenum GL_CLAMP_TO_EDGE = 958;
-constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FE;      // 34046
+constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FE;  // 34046
 constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FF;
 
 // Second texture-image target accepted by glTexImage2D (treated like GL_TEXTURE_2D)
@@ -325,14 +319,11 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
 void glRotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z);
 void glRotateEulerf(GLfloat x, GLfloat y, GLfloat z);
 void glRotateEulerx(GLfixed x, GLfixed y, GLfixed z);
-void glOrtho(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat znear,
-             GLfloat zfar);
+void glOrtho(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat znear, GLfloat zfar);
 void gluPerspective(GLfloat fovy, GLfloat aspect, GLfloat znear, GLfloat zfar);
-void gluLookAt(GLfloat x, GLfloat y, GLfloat z, GLfloat tx, GLfloat ty, GLfloat tz, GLfloat ux,
-               GLfloat uy, GLfloat uz);
-GLint gluUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GLdouble *model,
-                   const GLdouble *proj, const GLint *view, GLdouble *objx, GLdouble *objy,
-                   GLdouble *objz);
+void gluLookAt(GLfloat x, GLfloat y, GLfloat z, GLfloat tx, GLfloat ty, GLfloat tz, GLfloat ux, GLfloat uy, GLfloat uz);
+GLint gluUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GLdouble *model, const GLdouble *proj,
+                   const GLint *view, GLdouble *objx, GLdouble *objy, GLdouble *objz);
 
 // ---------------------------------------------------------------------------
 // Immediate mode
@@ -346,28 +337,25 @@ void glNormal3x(GLfixed x, GLfixed y, GLfixed z);
 void glTexCoord3x(GLfixed s, GLfixed t, GLfixed r);
 
 // Float conveniences: conversions to the fixed entry points above.
-template <class X, class Y>
-inline void glVertex2f(X x, Y y) {
-    glVertex3x(fixed_from_arg(x), fixed_from_arg(y), 0);
-}
-template <class X, class Y, class Z>
-inline void glVertex3f(X x, Y y, Z z) {
+template <class X, class Y> inline void glVertex2f(X x, Y y) { glVertex3x(fixed_from_arg(x), fixed_from_arg(y), 0); }
+template <class X, class Y, class Z> inline void glVertex3f(X x, Y y, Z z)
+{
     glVertex3x(fixed_from_arg(x), fixed_from_arg(y), fixed_from_arg(z));
 }
-template <class R, class G, class B>
-inline void glColor3f(R r, G g, B b) {
+template <class R, class G, class B> inline void glColor3f(R r, G g, B b)
+{
     glColor4x(fixed_from_arg(r), fixed_from_arg(g), fixed_from_arg(b), fixed_one);
 }
-template <class R, class G, class B, class A>
-inline void glColor4f(R r, G g, B b, A a) {
+template <class R, class G, class B, class A> inline void glColor4f(R r, G g, B b, A a)
+{
     glColor4x(fixed_from_arg(r), fixed_from_arg(g), fixed_from_arg(b), fixed_from_arg(a));
 }
-template <class S, class T>
-inline void glTexCoord2f(S s, T t) {
+template <class S, class T> inline void glTexCoord2f(S s, T t)
+{
     glTexCoord3x(fixed_from_arg(s), fixed_from_arg(t), 0);
 }
-template <class X, class Y, class Z>
-inline void glNormal3f(X x, Y y, Z z) {
+template <class X, class Y, class Z> inline void glNormal3f(X x, Y y, Z z)
+{
     glNormal3x(fixed_from_arg(x), fixed_from_arg(y), fixed_from_arg(z));
 }
 
@@ -404,15 +392,13 @@ void glGenTextures(GLsizei n, GLuint *tex);
 void glDeleteTextures(GLsizei n, const GLuint *tex);
 void glBindTexture(GLenum targ, GLuint tex);
 GLboolean glIsTexture(GLuint tex);
-void glTexImage2D(GLenum targ, GLint lvl, GLint ifmt, GLsizei w, GLsizei h, GLint border,
-                  GLenum fmt, GLenum type, const GLvoid *pixels);
-void gluBuild2DMipmaps(GLenum targ, GLint ifmt, GLsizei w, GLsizei h, GLenum fmt, GLenum type,
-                       const void *pixels);
+void glTexImage2D(GLenum targ, GLint lvl, GLint ifmt, GLsizei w, GLsizei h, GLint border, GLenum fmt, GLenum type,
+                  const GLvoid *pixels);
+void gluBuild2DMipmaps(GLenum targ, GLint ifmt, GLsizei w, GLsizei h, GLenum fmt, GLenum type, const void *pixels);
 void glTexParameteri(GLenum targ, GLenum pname, GLint param);
 void glTexParameterf(GLenum targ, GLenum pname, GLfloat param);
 // Rows are counted from the top of the frame buffer.
-void glReadPixels(GLint x, GLint y, GLsizei xsz, GLsizei ysz, GLenum fmt, GLenum type,
-                  GLvoid *pixels);
+void glReadPixels(GLint x, GLint y, GLsizei xsz, GLsizei ysz, GLenum fmt, GLenum type, GLvoid *pixels);
 
 // ---------------------------------------------------------------------------
 // Attribute stack

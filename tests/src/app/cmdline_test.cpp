@@ -28,7 +28,7 @@ Parsed parse(std::vector<std::string> args)
 {
     args.insert(args.begin(), "scrawlix");
     std::vector<char *> argv;
-    for(std::string &a : args) argv.push_back(&a[0]);
+    for (std::string &a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     Parsed p;
     p.result = parse_command_line(static_cast<int>(args.size()), argv.data(), &p.cl, &p.out, &p.err);
@@ -53,7 +53,7 @@ TEST(CommandLine, OptionsBecomeSettings)
         {{"--dir", "/tmp/x y"}, 0, false, "/tmp/x y"},
         {{"--dir=rel", "--scale=4", "--dir", "other"}, 4, false, "other"},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         const Parsed p = parse(c.args);
         EXPECT_EQ(CMDLINE_RUN, p.result) << p.err;
         EXPECT_EQ(c.scale, p.cl.scale);
@@ -66,11 +66,11 @@ TEST(CommandLine, OptionsBecomeSettings)
 
 TEST(CommandLine, HelpAndVersionAreShownAndEndTheProgram)
 {
-    for(const auto &args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--scale", "2", "--help"}}) {
+    for (const auto &args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--scale", "2", "--help"}}) {
         const Parsed p = parse(args);
         EXPECT_EQ(CMDLINE_EXIT, p.result);
         EXPECT_EQ(0u, p.out.find("Usage: scrawlix [OPTION]..."));
-        for(const char *opt : {"--scale N", "--fullscreen", "--windowed", "--dir DIR", "--help", "--version"}) {
+        for (const char *opt : {"--scale N", "--fullscreen", "--windowed", "--dir DIR", "--help", "--version"}) {
             EXPECT_NE(std::string::npos, p.out.find(opt)) << opt;
         }
         EXPECT_EQ("", p.err);
@@ -103,7 +103,7 @@ TEST(CommandLine, UnknownOptionsAndBadValuesAreRefusedClearly)
         {{"--dir="}, "option '--dir' needs a folder"},
         {{"--fullscreen", "--nope"}, "unknown option '--nope'"},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         const Parsed p = parse(c.args);
         EXPECT_EQ(CMDLINE_ERROR, p.result) << c.message;
         EXPECT_EQ(0u, p.err.find(std::string("scrawlix: ") + c.message)) << p.err;
@@ -131,7 +131,7 @@ ProgramRun run_program_with(const std::string &args)
                             " </dev/null >cmdline.out 2>cmdline.err";
     const int rc = std::system(cmd.c_str());
     ProgramRun r{-1, slurp("cmdline.out"), slurp("cmdline.err")};
-    if(rc != -1 && WIFEXITED(rc)) r.status = WEXITSTATUS(rc);
+    if (rc != -1 && WIFEXITED(rc)) r.status = WEXITSTATUS(rc);
     return r;
 }
 

@@ -17,7 +17,7 @@ inline void use_frame_buffer(int w, int h)
     static bool opened = false;
     if (!opened) {
         opened = sdlglut_test_open();
-        if (!opened) fglCreateContext(); // no window: the renderer alone
+        if (!opened) fglCreateContext();  // no window: the renderer alone
     }
     glViewport(0, 0, w, h);
     glMatrixMode(GL_MODELVIEW);

@@ -35,10 +35,7 @@ protected:
         set_text_size(1);
     }
 
-    std::vector<uint16_t> frame() const
-    {
-        return frame_pixels(320, 240);
-    }
+    std::vector<uint16_t> frame() const { return frame_pixels(320, 240); }
 
     static size_t lit(const std::vector<uint16_t> &f)
     {
@@ -88,8 +85,8 @@ TEST(MessageAlpha, FadeCurve)
         float t, alpha;
     };
     const Case cases[] = {
-        {-0.5f, 0.0f}, {0.0f, 0.0f}, {0.125f, 0.70710677f}, {0.25f, 1.0f}, {0.5f, 1.0f},
-        {0.75f, 1.0f}, {0.875f, 0.70710677f}, {1.0f, 0.0f}, {1.0001f, 0.0f}, {7.0f, 0.0f},
+        {-0.5f, 0.0f}, {0.0f, 0.0f},          {0.125f, 0.70710677f}, {0.25f, 1.0f},   {0.5f, 1.0f},
+        {0.75f, 1.0f}, {0.875f, 0.70710677f}, {1.0f, 0.0f},          {1.0001f, 0.0f}, {7.0f, 0.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.t);
@@ -107,11 +104,11 @@ TEST_F(MessageTest, AlphaOverATwoSecondMessage)
     const unsigned int s = message_start();
     struct Case {
         unsigned int ms;
-        float alpha; // negative: not drawn
+        float alpha;  // negative: not drawn
     };
     const Case cases[] = {
-        {0, 0.0f},     {250, 0.70710677f}, {500, 1.0f}, {1000, 1.0f}, {1500, 1.0f},
-        {1750, 0.70710677f}, {2000, 0.0f}, {2001, -1.0f}, {100000, -1.0f},
+        {0, 0.0f},           {250, 0.70710677f}, {500, 1.0f},   {1000, 1.0f},    {1500, 1.0f},
+        {1750, 0.70710677f}, {2000, 0.0f},       {2001, -1.0f}, {100000, -1.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ms);
@@ -123,7 +120,7 @@ TEST_F(MessageTest, AlphaOverATwoSecondMessage)
         }
     }
     if (s > 0) {
-        EXPECT_LT(message_alpha_at(s - 1), 0.0f); // before its start
+        EXPECT_LT(message_alpha_at(s - 1), 0.0f);  // before its start
     }
 }
 
@@ -161,7 +158,7 @@ TEST_F(MessageTest, DrawsCentredAtSizeOneAndAHalfThenSizeOne)
                 maxy = std::max(maxy, py);
             }
     EXPECT_NEAR((minx + maxx) / 2.0, 160.0, 6.0);
-    EXPECT_LE(maxy, 120 + 12); // only descenders go below the baseline
+    EXPECT_LE(maxy, 120 + 12);  // only descenders go below the baseline
 }
 
 TEST_F(MessageTest, TextSizeIsOneAfterDrawingWhateverItWas)
@@ -196,7 +193,7 @@ TEST_F(MessageTest, ANewMessageReplacesTheOldOne)
     show_message("AAAA", 100000, -1);
     show_message("B", 2000, -1);
     const unsigned int s = message_start();
-    EXPECT_LT(message_alpha_at(s + 5000), 0.0f); // the first one's time is gone too
+    EXPECT_LT(message_alpha_at(s + 5000), 0.0f);  // the first one's time is gone too
     glClear(GL_COLOR_BUFFER_BIT);
     draw_msg_at(s + 1000);
     EXPECT_EQ(frame(), only_b);
@@ -206,7 +203,7 @@ TEST_F(MessageTest, PaletteColourOrWhite)
 {
     struct Case {
         int col;
-        int r, g, b; // expected 8-bit colour of the most covered pixels
+        int r, g, b;  // expected 8-bit colour of the most covered pixels
     };
     const Case cases[] = {{-1, 255, 255, 255}, {1, 165, 230, 190}, {4, 140, 100, 95}, {12, 240, 140, 145}};
     for (const Case &c : cases) {
@@ -231,4 +228,4 @@ TEST_F(MessageTest, PaletteColourOrWhite)
     }
 }
 
-} // namespace
+}  // namespace

@@ -90,7 +90,7 @@ TEST(Backdrop, LargeImageIsCutAtTheEdges)
 {
     ASSERT_TRUE(load_backdrop(write_test_png("backdrop_large.png", 400, 300).c_str()));
     use_frame_buffer(320, 240);
-    draw_backdrop(-3.0f); // pan is ignored
+    draw_backdrop(-3.0f);  // pan is ignored
     const std::vector<uint16_t> f = frame_pixels(320, 240);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(f[static_cast<size_t>(y) * 320 + x], rgb565(x, y, 7)) << x << "," << y;
@@ -150,7 +150,7 @@ TEST(LoadTexture, FailureLeavesNoTextureBehind)
 #ifdef SCRAWLIX_EXE
 
 struct RunResult {
-    int status; // exit status, or -1 when the child did not exit normally
+    int status;  // exit status, or -1 when the child did not exit normally
     std::string err;
 };
 
@@ -213,8 +213,8 @@ struct StartupCase {
     const char *name;
     const char *missing;
     const char *broken;
-    const char *message; // expected on standard error (a substring)
-    const char *cut = ""; // a file cut short
+    const char *message;   // expected on standard error (a substring)
+    const char *cut = "";  // a file cut short
 };
 
 void PrintTo(const StartupCase &c, std::ostream *os) { *os << c.name; }
@@ -261,8 +261,8 @@ void check_started()
     if (board && fb && xsz == 320 && ysz == 240) {
         for (int i = 0; i < 320 * 240; ++i) {
             const uint32_t p = board[i];
-            const uint16_t want = rgb565(static_cast<int>(p >> 16) & 0xFF, static_cast<int>(p >> 8) & 0xFF,
-                                         static_cast<int>(p) & 0xFF);
+            const uint16_t want =
+                rgb565(static_cast<int>(p >> 16) & 0xFF, static_cast<int>(p >> 8) & 0xFF, static_cast<int>(p) & 0xFF);
             (fb[i] == want ? same : differ)++;
         }
     }
@@ -300,4 +300,4 @@ TEST(StartupVideo, NoVideoModeEndsAtOnceWithStatusOne)
 
 #endif
 
-} // namespace
+}  // namespace

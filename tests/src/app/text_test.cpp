@@ -71,7 +71,15 @@ TEST_F(TextTest, NonPrintableBytesActAsSpaces)
     const std::vector<uint16_t> ref = render("a b", 0.2f, 0.5f);
     float ref_x;
     get_text_pos(&ref_x, nullptr);
-    for (const char *s : {"a\nb", "a\tb", "a\x01" "b", "a\x7f" "b", "a\x80" "b", "a\xff" "b"}) {
+    for (const char *s : {"a\nb", "a\tb",
+                          "a\x01"
+                          "b",
+                          "a\x7f"
+                          "b",
+                          "a\x80"
+                          "b",
+                          "a\xff"
+                          "b"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(s)));
         EXPECT_EQ(render(s, 0.2f, 0.5f), ref);
         float x;
@@ -209,7 +217,7 @@ TEST_F(TextTest, BindFont)
 {
     unsigned int small = create_font(font_file.c_str(), 10);
     ASSERT_NE(small, 0u);
-    EXPECT_EQ(small, fid - 1); // the highest free id
+    EXPECT_EQ(small, fid - 1);  // the highest free id
     const float small_w = get_text_width("width");
 
     EXPECT_EQ(bind_font(fid), static_cast<int>(fid));
@@ -219,7 +227,7 @@ TEST_F(TextTest, BindFont)
     for (unsigned int bad : {0u, 128u, 1000u, fid - 2}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(bind_font(bad), 0);
-        EXPECT_EQ(get_text_width("width"), big_w); // active font unchanged
+        EXPECT_EQ(get_text_width("width"), big_w);  // active font unchanged
     }
     EXPECT_EQ(bind_font(small), static_cast<int>(small));
     EXPECT_EQ(get_text_width("width"), small_w);
@@ -244,22 +252,21 @@ TEST_F(TextTest, MissingFontFileFails)
 TEST(TextFonts, OneBitFontsAreRefusedAsUnsupported)
 {
     use_frame_buffer(320, 240);
-    const char *bdf =
-        "STARTFONT 2.1\n"
-        "FONT -scrawlix-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
-        "SIZE 8 75 75\n"
-        "FONTBOUNDINGBOX 8 8 0 0\n"
-        "STARTPROPERTIES 3\n"
-        "PIXEL_SIZE 8\n"
-        "FONT_ASCENT 8\n"
-        "FONT_DESCENT 0\n"
-        "ENDPROPERTIES\n"
-        "CHARS 2\n"
-        "STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
-        "00\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\n"
-        "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
-        "18\n24\n42\n7E\n42\n42\n42\n00\nENDCHAR\n"
-        "ENDFONT\n";
+    const char *bdf = "STARTFONT 2.1\n"
+                      "FONT -scrawlix-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                      "SIZE 8 75 75\n"
+                      "FONTBOUNDINGBOX 8 8 0 0\n"
+                      "STARTPROPERTIES 3\n"
+                      "PIXEL_SIZE 8\n"
+                      "FONT_ASCENT 8\n"
+                      "FONT_DESCENT 0\n"
+                      "ENDPROPERTIES\n"
+                      "CHARS 2\n"
+                      "STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+                      "00\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\n"
+                      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+                      "18\n24\n42\n7E\n42\n42\n42\n00\nENDCHAR\n"
+                      "ENDFONT\n";
     {
         std::ofstream out("one_bit.bdf");
         out << bdf;
@@ -372,7 +379,7 @@ TEST(TextGeometry, AtSizeThreeAGlyphQuadCoversExactlyItsBitmap)
     delete_font(id);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -398,7 +405,8 @@ TEST(TextGeometry, BaselineSitsAtThePenAtTheScreenCentre)
 
     for (char c : std::string(".H\\g")) {
         FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT);
-        const double below = static_cast<double>(face->glyph->metrics.height / 64 - face->glyph->metrics.horiBearingY / 64);
+        const double below =
+            static_cast<double>(face->glyph->metrics.height / 64 - face->glyph->metrics.horiBearingY / 64);
         const double right = static_cast<double>(face->glyph->metrics.horiBearingX / 64);
         for (float size : {1.0f, 3.0f}) {
             SCOPED_TRACE(std::string(1, c) + " at size " + std::to_string(size));
@@ -426,4 +434,4 @@ TEST(TextGeometry, BaselineSitsAtThePenAtTheScreenCentre)
     delete_font(id);
 }
 
-} // namespace
+}  // namespace

@@ -46,321 +46,315 @@ namespace {
 
 const int W = 320, H = 240;
 
-FILE *frames_out;               // the child: where the plain frames go
-FILE *frames_in;                // the parent: the plain frames
-std::vector<int> diff_per_frame;  // the parent: differing pixels of each frame
+FILE *frames_out;                   // the child: where the plain frames go
+FILE *frames_in;                    // the parent: the plain frames
+std::vector<int> diff_per_frame;    // the parent: differing pixels of each frame
 std::vector<int> blocks_per_frame;  // the parent: 3 x 3 blocks of differing pixels of each frame
-int frames_missing;             // the parent: frames the plain run did not draw
-std::vector<uint16_t> backdrop;  // the parent: the backdrop alone
-GLfixed last_pan_x;             // the parent: the previous frame's view translation
+int frames_missing;                 // the parent: frames the plain run did not draw
+std::vector<uint16_t> backdrop;     // the parent: the backdrop alone
+GLfixed last_pan_x;                 // the parent: the previous frame's view translation
 
 // The parent: of each frame, whether the view moved since the previous
 // frame, the pixels showing something over the backdrop in one frame with
 // no such pixel in the other within one column, and those of them next to
 // another one.
 struct ScrollDiff {
-	bool scrolled;
-	int unmatched, clustered;
+    bool scrolled;
+    int unmatched, clustered;
 };
 std::vector<ScrollDiff> scroll_per_frame;
 
-void write_frame()
-{
-	fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out);
-}
+void write_frame() { fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out); }
 
 // 3 x 3 blocks of pixels that differ between the frames a and b. A stroke
 // drawn elsewhere or not at all differs in solid areas; an edge moved by a
 // pixel (with a texel beside it) or a single pixel never fills such a block.
 int count_blocks(const uint16_t *a, const uint16_t *b)
 {
-	int blocks = 0;
-	for(int y = 1; y + 1 < H; y++) {
-		for(int x = 1; x + 1 < W; x++) {
-			bool all = true;
-			for(int k = 0; k < 9 && all; k++) {
-				const int i = (y + k / 3 - 1) * W + x + k % 3 - 1;
-				all = a[i] != b[i];
-			}
-			blocks += all;
-		}
-	}
-	return blocks;
+    int blocks = 0;
+    for (int y = 1; y + 1 < H; y++) {
+        for (int x = 1; x + 1 < W; x++) {
+            bool all = true;
+            for (int k = 0; k < 9 && all; k++) {
+                const int i = (y + k / 3 - 1) * W + x + k % 3 - 1;
+                all = a[i] != b[i];
+            }
+            blocks += all;
+        }
+    }
+    return blocks;
 }
 
 // Marks in mask the pixels of a that differ from the backdrop while no pixel
 // of b in the same row, columns x - 1 .. x + 1, does.
 void mark_unmatched(const uint16_t *a, const uint16_t *b, std::vector<char> &mask)
 {
-	for(int y = 0; y < H; y++) {
-		const int row = y * W;
-		for(int x = 0; x < W; x++) {
-			if(a[row + x] == backdrop[row + x]) {
-				continue;
-			}
-			bool near = false;
-			for(int k = x > 0 ? x - 1 : 0; k <= x + 1 && k < W; k++) {
-				near = near || b[row + k] != backdrop[row + k];
-			}
-			if(!near) {
-				mask[row + x] = 1;
-			}
-		}
-	}
+    for (int y = 0; y < H; y++) {
+        const int row = y * W;
+        for (int x = 0; x < W; x++) {
+            if (a[row + x] == backdrop[row + x]) {
+                continue;
+            }
+            bool near = false;
+            for (int k = x > 0 ? x - 1 : 0; k <= x + 1 && k < W; k++) {
+                near = near || b[row + k] != backdrop[row + k];
+            }
+            if (!near) {
+                mask[row + x] = 1;
+            }
+        }
+    }
 }
 
 // Marked pixels, and those of them with a marked neighbour (of eight).
 void count_marks(const std::vector<char> &mask, int *marked, int *clustered)
 {
-	*marked = *clustered = 0;
-	for(int y = 0; y < H; y++) {
-		for(int x = 0; x < W; x++) {
-			if(!mask[y * W + x]) {
-				continue;
-			}
-			(*marked)++;
-			bool neighbour = false;
-			for(int v = std::max(y - 1, 0); v <= std::min(y + 1, H - 1); v++) {
-				for(int u = std::max(x - 1, 0); u <= std::min(x + 1, W - 1); u++) {
-					neighbour = neighbour || ((u != x || v != y) && mask[v * W + u]);
-				}
-			}
-			*clustered += neighbour;
-		}
-	}
+    *marked = *clustered = 0;
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) {
+            if (!mask[y * W + x]) {
+                continue;
+            }
+            (*marked)++;
+            bool neighbour = false;
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, H - 1); v++) {
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, W - 1); u++) {
+                    neighbour = neighbour || ((u != x || v != y) && mask[v * W + u]);
+                }
+            }
+            *clustered += neighbour;
+        }
+    }
 }
 
 void compare_frame()
 {
-	std::vector<uint16_t> ref(W * H);
-	if(fread(ref.data(), sizeof(uint16_t), W * H, frames_in) != (size_t)(W * H)) {
-		frames_missing++;
-		return;
-	}
-	const uint16_t *fb = fglGetFrameBuffer();
-	int d = 0;
-	for(int i = 0; i < W * H; i++) {
-		d += fb[i] != ref[i];
-	}
-	diff_per_frame.push_back(d);
-	blocks_per_frame.push_back(d ? count_blocks(fb, ref.data()) : 0);
-	ScrollDiff sd{false, 0, 0};
-	GLfixed mv[16];
-	glGetFixedv(GL_MODELVIEW_MATRIX, mv);
-	sd.scrolled = mv[3] != last_pan_x;
-	last_pan_x = mv[3];
-	if(d && sd.scrolled) {
-		std::vector<char> mask(W * H, 0);
-		mark_unmatched(fb, ref.data(), mask);
-		mark_unmatched(ref.data(), fb, mask);
-		count_marks(mask, &sd.unmatched, &sd.clustered);
-	}
-	scroll_per_frame.push_back(sd);
+    std::vector<uint16_t> ref(W * H);
+    if (fread(ref.data(), sizeof(uint16_t), W * H, frames_in) != (size_t)(W * H)) {
+        frames_missing++;
+        return;
+    }
+    const uint16_t *fb = fglGetFrameBuffer();
+    int d = 0;
+    for (int i = 0; i < W * H; i++) {
+        d += fb[i] != ref[i];
+    }
+    diff_per_frame.push_back(d);
+    blocks_per_frame.push_back(d ? count_blocks(fb, ref.data()) : 0);
+    ScrollDiff sd{false, 0, 0};
+    GLfixed mv[16];
+    glGetFixedv(GL_MODELVIEW_MATRIX, mv);
+    sd.scrolled = mv[3] != last_pan_x;
+    last_pan_x = mv[3];
+    if (d && sd.scrolled) {
+        std::vector<char> mask(W * H, 0);
+        mark_unmatched(fb, ref.data(), mask);
+        mark_unmatched(ref.data(), fb, mask);
+        count_marks(mask, &sd.unmatched, &sd.clustered);
+    }
+    scroll_per_frame.push_back(sd);
 }
 
 class FastDrawTest : public ScreensTest {
 protected:
-	void TearDown() override
-	{
-		sdlglut_test_on_swap(nullptr);
-		fast_drawing = true;
-		static_layer_forget();
-		ScreensTest::TearDown();
-	}
+    void TearDown() override
+    {
+        sdlglut_test_on_swap(nullptr);
+        fast_drawing = true;
+        static_layer_forget();
+        ScreensTest::TearDown();
+    }
 
-	// Runs session once through the plain path (in a child) and once
-	// through the fast path, and checks that every frame is the same but
-	// for at most `tolerated` pixels a frame, none of them in a 3 x 3 block;
-	// frames whose view moved (scrolled) are instead held to stroke shapes
-	// that agree within one column but for at most 12 isolated pixels
-	// (measured: editor 6 in 8 of 73 frames; game 111 in 75 of 166 frames,
-	// at most 5 in one; a stroke 2 pixels off gives thousands).
-	// The ragdoll's parts are turned and moved in fixed point on the fast
-	// path, in float on the plain one: now and then a vertex lands on the
-	// other side of a pixel centre or a texel boundary (measured: 0 pixels
-	// in the editor session; 25 pixels in 3 of 166 game frames, at most 22
-	// in one - a row of texels along a limb's edge).
-	void replay(void (*session)(), int tolerated)
-	{
-		const std::string name = workdir + "/plain_frames.bin";
-		static_layer_forget();
-		fflush(nullptr);
-		pid_t pid = fork();
-		ASSERT_GE(pid, 0);
-		if(pid == 0) {
-			frames_out = fopen(name.c_str(), "wb");
-			if(!frames_out) {
-				_exit(2);
-			}
-			fast_drawing = false;
-			sdlglut_test_on_swap(write_frame);
-			session();
-			_exit(fclose(frames_out) == 0 && !::testing::Test::HasFailure() ? 0 : 3);
-		}
-		int status = 0;
-		ASSERT_EQ(waitpid(pid, &status, 0), pid);
-		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the plain replay failed";
+    // Runs session once through the plain path (in a child) and once
+    // through the fast path, and checks that every frame is the same but
+    // for at most `tolerated` pixels a frame, none of them in a 3 x 3 block;
+    // frames whose view moved (scrolled) are instead held to stroke shapes
+    // that agree within one column but for at most 12 isolated pixels
+    // (measured: editor 6 in 8 of 73 frames; game 111 in 75 of 166 frames,
+    // at most 5 in one; a stroke 2 pixels off gives thousands).
+    // The ragdoll's parts are turned and moved in fixed point on the fast
+    // path, in float on the plain one: now and then a vertex lands on the
+    // other side of a pixel centre or a texel boundary (measured: 0 pixels
+    // in the editor session; 25 pixels in 3 of 166 game frames, at most 22
+    // in one - a row of texels along a limb's edge).
+    void replay(void (*session)(), int tolerated)
+    {
+        const std::string name = workdir + "/plain_frames.bin";
+        static_layer_forget();
+        fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            frames_out = fopen(name.c_str(), "wb");
+            if (!frames_out) {
+                _exit(2);
+            }
+            fast_drawing = false;
+            sdlglut_test_on_swap(write_frame);
+            session();
+            _exit(fclose(frames_out) == 0 && !::testing::Test::HasFailure() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the plain replay failed";
 
-		frames_in = fopen(name.c_str(), "rb");
-		ASSERT_NE(frames_in, nullptr);
-		glClear(GL_COLOR_BUFFER_BIT);
-		draw_backdrop(0);
-		backdrop.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
-		last_pan_x = 0;
-		scroll_per_frame.clear();
-		diff_per_frame.clear();
-		blocks_per_frame.clear();
-		frames_missing = 0;
-		fast_drawing = true;
-		sdlglut_test_on_swap(compare_frame);
-		session();
-		sdlglut_test_on_swap(nullptr);
-		std::vector<uint16_t> rest(W * H);
-		const bool plain_had_more = fread(rest.data(), sizeof(uint16_t), W * H, frames_in) == (size_t)(W * H);
-		fclose(frames_in);
-		remove(name.c_str());
+        frames_in = fopen(name.c_str(), "rb");
+        ASSERT_NE(frames_in, nullptr);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_backdrop(0);
+        backdrop.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
+        last_pan_x = 0;
+        scroll_per_frame.clear();
+        diff_per_frame.clear();
+        blocks_per_frame.clear();
+        frames_missing = 0;
+        fast_drawing = true;
+        sdlglut_test_on_swap(compare_frame);
+        session();
+        sdlglut_test_on_swap(nullptr);
+        std::vector<uint16_t> rest(W * H);
+        const bool plain_had_more = fread(rest.data(), sizeof(uint16_t), W * H, frames_in) == (size_t)(W * H);
+        fclose(frames_in);
+        remove(name.c_str());
 
-		EXPECT_GT(diff_per_frame.size(), 50u);
-		EXPECT_EQ(frames_missing, 0);
-		EXPECT_FALSE(plain_had_more);
-		int frames_differing = 0, pixels_differing = 0, most = 0, frames_scrolled = 0, unmatched = 0;
-		for(size_t i = 0; i < diff_per_frame.size(); i++) {
-			const ScrollDiff &sd = scroll_per_frame[i];
-			frames_scrolled += sd.scrolled;
-			if(diff_per_frame[i]) {
-				frames_differing++;
-				pixels_differing += diff_per_frame[i];
-				most = diff_per_frame[i] > most ? diff_per_frame[i] : most;
-				printf("[ frame %3zu ] %5d pixels differ%s, %d unmatched within one column\n", i,
-				       diff_per_frame[i], sd.scrolled ? " (scrolled)" : "", sd.unmatched);
-			}
-			if(sd.scrolled) {
-				unmatched += sd.unmatched;
-				if(sd.clustered || sd.unmatched > 12) {
-					ADD_FAILURE() << "frame " << i << " (scrolled): " << sd.unmatched
-						      << " pixels with nothing like them within one column, " << sd.clustered
-						      << " of them next to another";
-				}
-			} else if(diff_per_frame[i] > tolerated || blocks_per_frame[i]) {
-				ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ, "
-					      << blocks_per_frame[i] << " 3 x 3 blocks of them";
-			}
-		}
-		printf("[ replay   ] %zu frames, %d scrolled, %d differing, %d pixels in all, at most %d in a frame, "
-		       "%d unmatched within one column\n",
-		       diff_per_frame.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched);
-	}
+        EXPECT_GT(diff_per_frame.size(), 50u);
+        EXPECT_EQ(frames_missing, 0);
+        EXPECT_FALSE(plain_had_more);
+        int frames_differing = 0, pixels_differing = 0, most = 0, frames_scrolled = 0, unmatched = 0;
+        for (size_t i = 0; i < diff_per_frame.size(); i++) {
+            const ScrollDiff &sd = scroll_per_frame[i];
+            frames_scrolled += sd.scrolled;
+            if (diff_per_frame[i]) {
+                frames_differing++;
+                pixels_differing += diff_per_frame[i];
+                most = diff_per_frame[i] > most ? diff_per_frame[i] : most;
+                printf("[ frame %3zu ] %5d pixels differ%s, %d unmatched within one column\n", i, diff_per_frame[i],
+                       sd.scrolled ? " (scrolled)" : "", sd.unmatched);
+            }
+            if (sd.scrolled) {
+                unmatched += sd.unmatched;
+                if (sd.clustered || sd.unmatched > 12) {
+                    ADD_FAILURE() << "frame " << i << " (scrolled): " << sd.unmatched
+                                  << " pixels with nothing like them within one column, " << sd.clustered
+                                  << " of them next to another";
+                }
+            } else if (diff_per_frame[i] > tolerated || blocks_per_frame[i]) {
+                ADD_FAILURE() << "frame " << i << ": " << diff_per_frame[i] << " pixels differ, " << blocks_per_frame[i]
+                              << " 3 x 3 blocks of them";
+            }
+        }
+        printf("[ replay   ] %zu frames, %d scrolled, %d differing, %d pixels in all, at most %d in a frame, "
+               "%d unmatched within one column\n",
+               diff_per_frame.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched);
+    }
 
-	// Every slot holds the level, so the game plays it whichever slot the
-	// dialog chose last.
-	static void write_level_everywhere(const LevelBytes &lb)
-	{
-		for(int i = 0; i < 8; i++) {
-			ASSERT_TRUE(write_file("levels/level" + std::to_string(i) + ".lvl", lb.b));
-		}
-	}
+    // Every slot holds the level, so the game plays it whichever slot the
+    // dialog chose last.
+    static void write_level_everywhere(const LevelBytes &lb)
+    {
+        for (int i = 0; i < 8; i++) {
+            ASSERT_TRUE(write_file("levels/level" + std::to_string(i) + ".lvl", lb.b));
+        }
+    }
 
-	// A floor from -1.3 to 3 at -0.5, wavy strokes across and beyond the
-	// view (not collidable; some off screen at the start), start at 0, goal at 0.5.
-	static LevelBytes walk_level()
-	{
-		LevelBytes lb;
-		const int waves = 12;
-		lb.i32(waves + 1);
-		for(int s = 0; s < waves; s++) {
-			std::vector<Vector2> pts;
-			const float x0 = -2.5f + 0.4f * (float)s, y0 = 0.8f - 0.1f * (float)s;
-			for(int i = 0; i < 30; i++) {
-				float x = x0 + 0.1f * (float)i;
-				pts.push_back(Vector2(x, y0 + 0.05f * std::sin(x * 6.0f)));
-			}
-			lb.stroke(s % 8, false, pts);
-		}
-		lb.stroke(1, true, {Vector2(-1.3f, -0.5f), Vector2(3.0f, -0.5f)});
-		lb.markers(true, true, Vector2(0, -0.4f), Vector2(0.5f, -0.4f));
-		return lb;
-	}
+    // A floor from -1.3 to 3 at -0.5, wavy strokes across and beyond the
+    // view (not collidable; some off screen at the start), start at 0, goal at 0.5.
+    static LevelBytes walk_level()
+    {
+        LevelBytes lb;
+        const int waves = 12;
+        lb.i32(waves + 1);
+        for (int s = 0; s < waves; s++) {
+            std::vector<Vector2> pts;
+            const float x0 = -2.5f + 0.4f * (float)s, y0 = 0.8f - 0.1f * (float)s;
+            for (int i = 0; i < 30; i++) {
+                float x = x0 + 0.1f * (float)i;
+                pts.push_back(Vector2(x, y0 + 0.05f * std::sin(x * 6.0f)));
+            }
+            lb.stroke(s % 8, false, pts);
+        }
+        lb.stroke(1, true, {Vector2(-1.3f, -0.5f), Vector2(3.0f, -0.5f)});
+        lb.markers(true, true, Vector2(0, -0.4f), Vector2(0.5f, -0.4f));
+        return lb;
+    }
 
-	static void editor_session()
-	{
-		enter_clean_editor();
-		// Three strokes in different colours, one not collidable.
-		drag({{30, 200}, {80, 190}, {130, 205}, {180, 195}, {230, 200}, {290, 190}});
-		key('5');
-		drag({{40, 60}, {70, 90}, {100, 70}, {130, 110}, {160, 60}, {200, 150}, {220, 40}});
-		key(SDLK_TAB);
-		key('7');
-		drag({{250, 30}, {260, 80}, {300, 120}, {310, 180}});
-		// Start and goal on the first stroke.
-		key(SDLK_HOME);
-		click(60, 150);
-		key(SDLK_END);
-		click(250, 150);
-		// Pan right and back with the middle button, partly in single pixels.
-		drag({{200, 120}, {170, 120}, {140, 120}, {139, 120}, {100, 120}, {60, 120}}, 2);
-		drag({{60, 120}, {61, 120}, {120, 120}, {200, 120}, {280, 120}}, 2);
-		// The ragdoll preview, still frames, the help overlay.
-		key(' ');
-		run_for(200);
-		key('h');
-		run_for(100);
-		key('h');
-		// Clearing the level (the second press clears).
-		key('c');
-		key('c');
-		run_for(100);
-		switch_state(SCREEN_MENU);
-	}
+    static void editor_session()
+    {
+        enter_clean_editor();
+        // Three strokes in different colours, one not collidable.
+        drag({{30, 200}, {80, 190}, {130, 205}, {180, 195}, {230, 200}, {290, 190}});
+        key('5');
+        drag({{40, 60}, {70, 90}, {100, 70}, {130, 110}, {160, 60}, {200, 150}, {220, 40}});
+        key(SDLK_TAB);
+        key('7');
+        drag({{250, 30}, {260, 80}, {300, 120}, {310, 180}});
+        // Start and goal on the first stroke.
+        key(SDLK_HOME);
+        click(60, 150);
+        key(SDLK_END);
+        click(250, 150);
+        // Pan right and back with the middle button, partly in single pixels.
+        drag({{200, 120}, {170, 120}, {140, 120}, {139, 120}, {100, 120}, {60, 120}}, 2);
+        drag({{60, 120}, {61, 120}, {120, 120}, {200, 120}, {280, 120}}, 2);
+        // The ragdoll preview, still frames, the help overlay.
+        key(' ');
+        run_for(200);
+        key('h');
+        run_for(100);
+        key('h');
+        // Clearing the level (the second press clears).
+        key('c');
+        key('c');
+        run_for(100);
+        switch_state(SCREEN_MENU);
+    }
 
-	// The slot dialog: saving with a thumbnail, the selection moving, the
-	// messages of an unused and a damaged slot fading over it, loading.
-	static void dialog_session()
-	{
-		clear_levels();	// the same slots in both runs
-		ASSERT_TRUE(write_file("levels/level5.lvl", {1, 2, 3}));
-		enter_clean_editor();
-		drag({{30, 200}, {80, 150}, {130, 205}, {180, 120}, {230, 200}});
-		save_to_slot(1);
-		key('l');
-		key(SDLK_DOWN);
-		run_for(100);
-		key(SDLK_DOWN);
-		key(SDLK_RETURN);	// unused
-		run_for(600);
-		key(SDLK_DOWN);
-		key(SDLK_DOWN);
-		key(SDLK_DOWN);
-		key(SDLK_RETURN);	// damaged
-		run_for(2500);
-		key(SDLK_ESCAPE);
-		key('l');
-		key(SDLK_DOWN);
-		key(SDLK_RETURN);	// loads slot 2
-		run_for(100);
-		switch_state(SCREEN_MENU);
-	}
+    // The slot dialog: saving with a thumbnail, the selection moving, the
+    // messages of an unused and a damaged slot fading over it, loading.
+    static void dialog_session()
+    {
+        clear_levels();  // the same slots in both runs
+        ASSERT_TRUE(write_file("levels/level5.lvl", {1, 2, 3}));
+        enter_clean_editor();
+        drag({{30, 200}, {80, 150}, {130, 205}, {180, 120}, {230, 200}});
+        save_to_slot(1);
+        key('l');
+        key(SDLK_DOWN);
+        run_for(100);
+        key(SDLK_DOWN);
+        key(SDLK_RETURN);  // unused
+        run_for(600);
+        key(SDLK_DOWN);
+        key(SDLK_DOWN);
+        key(SDLK_DOWN);
+        key(SDLK_RETURN);  // damaged
+        run_for(2500);
+        key(SDLK_ESCAPE);
+        key('l');
+        key(SDLK_DOWN);
+        key(SDLK_RETURN);  // loads slot 2
+        run_for(100);
+        switch_state(SCREEN_MENU);
+    }
 
-	static void game_session()
-	{
-		switch_state(SCREEN_GAME);
-		sdlglut_test_begin_loop();
-		// The drop and the landing, then walking right to the goal.
-		run_for(1600);
-		key_down(SDLK_RIGHT);
-		for(int i = 0; i < 200 && !game_goal_reached(); i++) {
-			pass();
-		}
-		EXPECT_TRUE(game_goal_reached());
-		key_up(SDLK_RIGHT);
-		run_for(400);
-		switch_state(SCREEN_MENU);
-	}
+    static void game_session()
+    {
+        switch_state(SCREEN_GAME);
+        sdlglut_test_begin_loop();
+        // The drop and the landing, then walking right to the goal.
+        run_for(1600);
+        key_down(SDLK_RIGHT);
+        for (int i = 0; i < 200 && !game_goal_reached(); i++) {
+            pass();
+        }
+        EXPECT_TRUE(game_goal_reached());
+        key_up(SDLK_RIGHT);
+        run_for(400);
+        switch_state(SCREEN_MENU);
+    }
 };
 
-TEST_F(FastDrawTest, EditorSessionSameButWhileScrolling)
-{
-	replay(editor_session, 0);
-}
+TEST_F(FastDrawTest, EditorSessionSameButWhileScrolling) { replay(editor_session, 0); }
 
 // The ragdoll alone at poses the sessions may not reach: parts turned every
 // way, far from the origin, and beyond the range of the fast path's fixed
@@ -370,64 +364,61 @@ TEST_F(FastDrawTest, EditorSessionSameButWhileScrolling)
 // 1/4096 of a unit, a thirtieth of a pixel): more edge pixels differ there.
 TEST_F(FastDrawTest, RagdollAtAnyPoseAsOnThePlainPath)
 {
-	const struct {
-		float x, y, angle, turn;  // torso position and angle; each next part turns `turn` more
-		int tolerated;            // differing pixels (measured: 0, 0, 0, 0, 21, 154, 0, 0)
-	} poses[] = {
-		{0, 0, 0, 0, 0},
-		{0.3f, -0.2f, 0.5f, 0.7f, 8},
-		{-1.7f, 2.9f, 3.14159265f, -1.1f, 8},
-		{12.25f, -7.5f, -2.5f, 0.37f, 8},
-		{250.1f, 99.9f, 100.0f, 1.9f, 48},
-		{-3000.7f, 1500.3f, -7.0f, 0.05f, 300},
-		{20000.0f, -100.0f, 1.0f, 0.2f, 0},	// beyond the fast path's range
-		{0, 0, 5e6f, 1.0f, 0},			// an angle beyond its range
-	};
-	const Color color = rag->get_color();
-	rag->set_color(Color(0.9f, 0.8f, 0.7f, 1));
-	std::vector<uint16_t> plain(W * H);
-	for(const auto &p : poses) {
-		for(int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
-			Body *b = rag->get_body((BodyPart)i);
-			b->set_position(Vector2(p.x, p.y) + ragdoll_bpos(i) * ragdoll_scale);
-			b->set_angle(p.angle + p.turn * (float)i);
-		}
-		for(int pass = 0; pass < 2; pass++) {
-			fast_drawing = pass == 1;
-			glClear(GL_COLOR_BUFFER_BIT);
-			glMatrixMode(GL_MODELVIEW);
-			glLoadIdentity();
-			glTranslatef(-p.x, -p.y, 0);
-			rag->draw();
-			if(pass == 0) {
-				std::copy(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H, plain.begin());
-			}
-		}
-		const uint16_t *fb = fglGetFrameBuffer();
-		int differ = 0, drawn = 0;
-		for(int i = 0; i < W * H; i++) {
-			differ += fb[i] != plain[i];
-			drawn += plain[i] != 0;
-		}
-		SCOPED_TRACE(testing::Message() << "pose at " << p.x << ", " << p.y << ": " << differ << " pixels differ");
-		EXPECT_LE(differ, p.tolerated);
-		EXPECT_EQ(count_blocks(fb, plain.data()), 0);
-		if(std::fabs(p.x) < 10000) {
-			EXPECT_GT(drawn, 500);	// the ragdoll is in view
-		}
-	}
-	rag->set_color(color);
+    const struct {
+        float x, y, angle, turn;  // torso position and angle; each next part turns `turn` more
+        int tolerated;            // differing pixels (measured: 0, 0, 0, 0, 21, 154, 0, 0)
+    } poses[] = {
+        {0, 0, 0, 0, 0},
+        {0.3f, -0.2f, 0.5f, 0.7f, 8},
+        {-1.7f, 2.9f, 3.14159265f, -1.1f, 8},
+        {12.25f, -7.5f, -2.5f, 0.37f, 8},
+        {250.1f, 99.9f, 100.0f, 1.9f, 48},
+        {-3000.7f, 1500.3f, -7.0f, 0.05f, 300},
+        {20000.0f, -100.0f, 1.0f, 0.2f, 0},  // beyond the fast path's range
+        {0, 0, 5e6f, 1.0f, 0},               // an angle beyond its range
+    };
+    const Color color = rag->get_color();
+    rag->set_color(Color(0.9f, 0.8f, 0.7f, 1));
+    std::vector<uint16_t> plain(W * H);
+    for (const auto &p : poses) {
+        for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+            Body *b = rag->get_body((BodyPart)i);
+            b->set_position(Vector2(p.x, p.y) + ragdoll_bpos(i) * ragdoll_scale);
+            b->set_angle(p.angle + p.turn * (float)i);
+        }
+        for (int pass = 0; pass < 2; pass++) {
+            fast_drawing = pass == 1;
+            glClear(GL_COLOR_BUFFER_BIT);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glTranslatef(-p.x, -p.y, 0);
+            rag->draw();
+            if (pass == 0) {
+                std::copy(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H, plain.begin());
+            }
+        }
+        const uint16_t *fb = fglGetFrameBuffer();
+        int differ = 0, drawn = 0;
+        for (int i = 0; i < W * H; i++) {
+            differ += fb[i] != plain[i];
+            drawn += plain[i] != 0;
+        }
+        SCOPED_TRACE(testing::Message() << "pose at " << p.x << ", " << p.y << ": " << differ << " pixels differ");
+        EXPECT_LE(differ, p.tolerated);
+        EXPECT_EQ(count_blocks(fb, plain.data()), 0);
+        if (std::fabs(p.x) < 10000) {
+            EXPECT_GT(drawn, 500);  // the ragdoll is in view
+        }
+    }
+    rag->set_color(color);
 }
 
-TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame)
-{
-	replay(dialog_session, 0);
-}
+TEST_F(FastDrawTest, SlotDialogSessionSameEveryFrame) { replay(dialog_session, 0); }
 
 TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
 {
-	write_level_everywhere(walk_level());
-	replay(game_session, 48);
+    write_level_everywhere(walk_level());
+    replay(game_session, 48);
 }
 
-}	// namespace
+}  // namespace

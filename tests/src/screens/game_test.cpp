@@ -24,288 +24,285 @@ namespace {
 
 class GameTest : public ScreensTest {
 protected:
-	// Makes the slot dialog choose slot k (through the editor's load key),
-	// then goes back to the menu.
-	void choose_slot(int k)
-	{
-		switch_state(SCREEN_EDITOR);
-		key('l');
-		ASSERT_EQ(parts_test_current(), 4);
-		for(int i = 0; i < k; i++) {
-			key(SDLK_DOWN);
-		}
-		key(SDLK_RETURN);
-		ASSERT_EQ(parts_test_current(), 2) << message();
-		key(SDLK_ESCAPE);
-		ASSERT_EQ(parts_test_current(), 0);
-	}
+    // Makes the slot dialog choose slot k (through the editor's load key),
+    // then goes back to the menu.
+    void choose_slot(int k)
+    {
+        switch_state(SCREEN_EDITOR);
+        key('l');
+        ASSERT_EQ(parts_test_current(), 4);
+        for (int i = 0; i < k; i++) {
+            key(SDLK_DOWN);
+        }
+        key(SDLK_RETURN);
+        ASSERT_EQ(parts_test_current(), 2) << message();
+        key(SDLK_ESCAPE);
+        ASSERT_EQ(parts_test_current(), 0);
+    }
 
-	// As at program start (no slot ever chosen), then the dialog is opened
-	// and left with Esc.
-	void choose_no_slot()
-	{
-		fdlg_init();
-		switch_state(SCREEN_EDITOR);
-		key('l');
-		key(SDLK_ESCAPE);
-		key(SDLK_ESCAPE);
-		ASSERT_EQ(fdlg_get_fname(), nullptr);
-	}
+    // As at program start (no slot ever chosen), then the dialog is opened
+    // and left with Esc.
+    void choose_no_slot()
+    {
+        fdlg_init();
+        switch_state(SCREEN_EDITOR);
+        key('l');
+        key(SDLK_ESCAPE);
+        key(SDLK_ESCAPE);
+        ASSERT_EQ(fdlg_get_fname(), nullptr);
+    }
 
-	// "start game" from the menu; the level clock starts now.
-	void start_game()
-	{
-		switch_state(SCREEN_MENU);
-		for(int i = 0; i < 4; i++) {
-			key(SDLK_UP);
-		}
-		key(SDLK_RETURN);
-		ASSERT_EQ(parts_test_current(), 3);
-		t0 = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
-	}
+    // "start game" from the menu; the level clock starts now.
+    void start_game()
+    {
+        switch_state(SCREEN_MENU);
+        for (int i = 0; i < 4; i++) {
+            key(SDLK_UP);
+        }
+        key(SDLK_RETURN);
+        ASSERT_EQ(parts_test_current(), 3);
+        t0 = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+    }
 
-	// Runs passes until the level time reaches ms.
-	void run_until(unsigned int ms)
-	{
-		while((unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0 < ms) {
-			pass(20);
-		}
-	}
+    // Runs passes until the level time reaches ms.
+    void run_until(unsigned int ms)
+    {
+        while ((unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0 < ms) {
+            pass(20);
+        }
+    }
 
-	static Vector2 torso() { return rag->get_body(BP_TORSO)->get_position(); }
-	static bool rag_in_game_space()
-	{
-		return game_space() && game_space()->has_body(rag->get_body(BP_TORSO));
-	}
+    static Vector2 torso() { return rag->get_body(BP_TORSO)->get_position(); }
+    static bool rag_in_game_space() { return game_space() && game_space()->has_body(rag->get_body(BP_TORSO)); }
 
-	// A flat collidable floor at height y from x0 to x1.
-	static void floor(LevelBytes &lb, float x0, float x1, float y)
-	{
-		std::vector<Vector2> pts;
-		for(float x = x0; x < x1; x += 0.1f) {
-			pts.push_back(Vector2(x, y));
-		}
-		pts.push_back(Vector2(x1, y));
-		lb.stroke(1, true, pts);
-	}
+    // A flat collidable floor at height y from x0 to x1.
+    static void floor(LevelBytes &lb, float x0, float x1, float y)
+    {
+        std::vector<Vector2> pts;
+        for (float x = x0; x < x1; x += 0.1f) {
+            pts.push_back(Vector2(x, y));
+        }
+        pts.push_back(Vector2(x1, y));
+        lb.stroke(1, true, pts);
+    }
 
-	// Floor at -0.5 over a wide stretch, start at x = 0, goal far right.
-	static LevelBytes walk_level()
-	{
-		LevelBytes lb;
-		lb.i32(1);
-		floor(lb, -1.3f, 4.0f, -0.5f);
-		lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
-		return lb;
-	}
+    // Floor at -0.5 over a wide stretch, start at x = 0, goal far right.
+    static LevelBytes walk_level()
+    {
+        LevelBytes lb;
+        lb.i32(1);
+        floor(lb, -1.3f, 4.0f, -0.5f);
+        lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
+        return lb;
+    }
 
-	// A ledge at 0 up to x = 0.3, then ground at -0.8.
-	static LevelBytes ledge_level()
-	{
-		LevelBytes lb;
-		lb.i32(2);
-		floor(lb, -1.3f, 0.3f, 0.0f);
-		floor(lb, 0.3f, 4.0f, -0.8f);
-		lb.markers(true, true, Vector2(-0.5f, 0.1f), Vector2(3.5f, -0.7f));
-		return lb;
-	}
+    // A ledge at 0 up to x = 0.3, then ground at -0.8.
+    static LevelBytes ledge_level()
+    {
+        LevelBytes lb;
+        lb.i32(2);
+        floor(lb, -1.3f, 0.3f, 0.0f);
+        floor(lb, 0.3f, 4.0f, -0.8f);
+        lb.markers(true, true, Vector2(-0.5f, 0.1f), Vector2(3.5f, -0.7f));
+        return lb;
+    }
 
-	// The goal straight below the start: the ragdoll falls onto it.
-	static LevelBytes goal_level()
-	{
-		LevelBytes lb;
-		lb.i32(1);
-		floor(lb, -1.3f, 1.3f, -0.5f);
-		lb.markers(true, true, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f));
-		return lb;
-	}
+    // The goal straight below the start: the ragdoll falls onto it.
+    static LevelBytes goal_level()
+    {
+        LevelBytes lb;
+        lb.i32(1);
+        floor(lb, -1.3f, 1.3f, -0.5f);
+        lb.markers(true, true, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f));
+        return lb;
+    }
 
-	unsigned int t0 = 0;
+    unsigned int t0 = 0;
 };
 
 TEST_F(GameTest, TimeText)
 {
-	struct Case {
-		unsigned int t;
-		const char *text;
-	};
-	const Case cases[] = {
-		{0, "0m 0.0s"}, {65432, "1m 5.4s"}, {600000, "10m 0.0s"}, {59999, "0m 60.0s"}, {999, "0m 1.0s"},
-		{4294967295u, "71582m 47.3s"},
-	};
-	for(const Case &c : cases) {
-		char buf[64];
-		game_time_text(c.t, buf);
-		EXPECT_STREQ(buf, c.text) << c.t;
-	}
+    struct Case {
+        unsigned int t;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, "0m 0.0s"},      {65432, "1m 5.4s"}, {600000, "10m 0.0s"},
+        {59999, "0m 60.0s"}, {999, "0m 1.0s"},   {4294967295u, "71582m 47.3s"},
+    };
+    for (const Case &c : cases) {
+        char buf[64];
+        game_time_text(c.t, buf);
+        EXPECT_STREQ(buf, c.text) << c.t;
+    }
 }
 
 TEST_F(GameTest, FreshSpaceWithTheGameSettingsAtEveryStart)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	SimSpace *sp = game_space();
-	ASSERT_NE(sp, nullptr);
-	EXPECT_EQ(sp->get_gravity(), Vector2(0, -3));
-	EXPECT_EQ(sp->get_iterations(), 20);
-	EXPECT_FLOAT_EQ(sp->get_update_interval(), 0.02f);
-	EXPECT_FLOAT_EQ(sp->get_collision_slop(), 0.001f);
-	EXPECT_EQ(game_level()->get_line_count(), 1);
-	EXPECT_GT(game_level()->get_segment_count(), 50);
-	EXPECT_TRUE(rag_in_game_space());
-	EXPECT_EQ(message(), "Go!");
-	EXPECT_EQ(sdlglut_test_cursor(), GLUT_CURSOR_NONE);
-	// Dropped from the top of the view above the start.
-	EXPECT_FLOAT_EQ(torso().x, 0);
-	EXPECT_FLOAT_EQ(torso().y, 1);
-	key(SDLK_ESCAPE);
-	EXPECT_EQ(parts_test_current(), 0);
-	EXPECT_EQ(game_space(), nullptr);
-	EXPECT_EQ(game_level(), nullptr);
-	// The editor's space: its own settings.
-	EXPECT_EQ(editor_space()->get_gravity(), Vector2(0, -5));
-	EXPECT_FLOAT_EQ(editor_space()->get_collision_slop(), 0.001f);
-	EXPECT_EQ(editor_space()->get_iterations(), 20);
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    SimSpace *sp = game_space();
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(sp->get_gravity(), Vector2(0, -3));
+    EXPECT_EQ(sp->get_iterations(), 20);
+    EXPECT_FLOAT_EQ(sp->get_update_interval(), 0.02f);
+    EXPECT_FLOAT_EQ(sp->get_collision_slop(), 0.001f);
+    EXPECT_EQ(game_level()->get_line_count(), 1);
+    EXPECT_GT(game_level()->get_segment_count(), 50);
+    EXPECT_TRUE(rag_in_game_space());
+    EXPECT_EQ(message(), "Go!");
+    EXPECT_EQ(sdlglut_test_cursor(), GLUT_CURSOR_NONE);
+    // Dropped from the top of the view above the start.
+    EXPECT_FLOAT_EQ(torso().x, 0);
+    EXPECT_FLOAT_EQ(torso().y, 1);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(game_space(), nullptr);
+    EXPECT_EQ(game_level(), nullptr);
+    // The editor's space: its own settings.
+    EXPECT_EQ(editor_space()->get_gravity(), Vector2(0, -5));
+    EXPECT_FLOAT_EQ(editor_space()->get_collision_slop(), 0.001f);
+    EXPECT_EQ(editor_space()->get_iterations(), 20);
 }
 
 TEST_F(GameTest, RagdollLandsAndWalksAlongTheGround)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	run_until(3000);
-	Vector2 landed = torso();
-	EXPECT_LT(landed.y, 0.0f);
-	EXPECT_GT(landed.y, -0.5f);
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(3000);
+    Vector2 landed = torso();
+    EXPECT_LT(landed.y, 0.0f);
+    EXPECT_GT(landed.y, -0.5f);
 
-	// Right: the ragdoll leaves the simulation and slides along the floor.
-	key_down(SDLK_RIGHT);
-	EXPECT_TRUE(game_walking());
-	EXPECT_FALSE(rag_in_game_space());
-	run_until(5000);
-	EXPECT_NEAR(torso().y, -0.5f + 0.32f, 1e-5);
-	EXPECT_NEAR(torso().x, landed.x + 0.5f, 0.03f);
-	key_up(SDLK_RIGHT);
-	EXPECT_FALSE(game_walking());
-	EXPECT_TRUE(rag_in_game_space());
-	float x = torso().x;
+    // Right: the ragdoll leaves the simulation and slides along the floor.
+    key_down(SDLK_RIGHT);
+    EXPECT_TRUE(game_walking());
+    EXPECT_FALSE(rag_in_game_space());
+    run_until(5000);
+    EXPECT_NEAR(torso().y, -0.5f + 0.32f, 1e-5);
+    EXPECT_NEAR(torso().x, landed.x + 0.5f, 0.03f);
+    key_up(SDLK_RIGHT);
+    EXPECT_FALSE(game_walking());
+    EXPECT_TRUE(rag_in_game_space());
+    float x = torso().x;
 
-	// Left, through the GP2X stick.
-	run_until(5500);
-	ASSERT_TRUE(sdlglut_test_push_joy_button(2, true));
-	pass();
-	EXPECT_TRUE(game_walking());
-	run_until(7500);
-	ASSERT_TRUE(sdlglut_test_push_joy_button(2, false));
-	pass();
-	EXPECT_LT(torso().x, x - 0.4f);
+    // Left, through the GP2X stick.
+    run_until(5500);
+    ASSERT_TRUE(sdlglut_test_push_joy_button(2, true));
+    pass();
+    EXPECT_TRUE(game_walking());
+    run_until(7500);
+    ASSERT_TRUE(sdlglut_test_push_joy_button(2, false));
+    pass();
+    EXPECT_LT(torso().x, x - 0.4f);
 
-	// Both keys: -dx then +dx, the ragdoll keeps its x.
-	key_down(SDLK_LEFT);
-	key_down(SDLK_RIGHT);
-	float both = torso().x;
-	run_until(8500);
-	EXPECT_NEAR(torso().x, both, 1e-4);
-	key_up(SDLK_LEFT);
-	EXPECT_FALSE(game_walking());
-	EXPECT_TRUE(rag_in_game_space());
-	key_up(SDLK_RIGHT);
+    // Both keys: -dx then +dx, the ragdoll keeps its x.
+    key_down(SDLK_LEFT);
+    key_down(SDLK_RIGHT);
+    float both = torso().x;
+    run_until(8500);
+    EXPECT_NEAR(torso().x, both, 1e-4);
+    key_up(SDLK_LEFT);
+    EXPECT_FALSE(game_walking());
+    EXPECT_TRUE(rag_in_game_space());
+    key_up(SDLK_RIGHT);
 }
 
 TEST_F(GameTest, WalkKeysWaitASecondAfterTheStart)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	run_until(500);
-	key_down(SDLK_RIGHT);
-	EXPECT_FALSE(game_walking());
-	// Holding it on does nothing: there is no repeat.
-	run_until(1500);
-	EXPECT_FALSE(game_walking());
-	key_up(SDLK_RIGHT);
-	key_down(SDLK_RIGHT);
-	EXPECT_TRUE(game_walking());
-	key_up(SDLK_RIGHT);
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(500);
+    key_down(SDLK_RIGHT);
+    EXPECT_FALSE(game_walking());
+    // Holding it on does nothing: there is no repeat.
+    run_until(1500);
+    EXPECT_FALSE(game_walking());
+    key_up(SDLK_RIGHT);
+    key_down(SDLK_RIGHT);
+    EXPECT_TRUE(game_walking());
+    key_up(SDLK_RIGHT);
 }
 
 TEST_F(GameTest, WalkingOffALedgeHandsTheRagdollBackAndHoldsWalkingOff)
 {
-	ASSERT_TRUE(write_file("levels/level4.lvl", ledge_level().b));
-	choose_slot(4);
-	start_game();
-	run_until(2500);
-	ASSERT_GT(torso().y, -0.3f) << "landed on the ledge";
-	ASSERT_LT(torso().x, 0.2f);
-	key_down(SDLK_RIGHT);
-	ASSERT_TRUE(game_walking());
-	unsigned int fell = 0;
-	while(game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 10000) {
-		pass(20);
-		fell = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0;
-	}
-	ASSERT_FALSE(game_walking());
-	EXPECT_TRUE(rag_in_game_space());
-	EXPECT_GT(torso().x, 0.3f);
-	key_up(SDLK_RIGHT);
-	// Within a second of the fall the walk keys are ignored.
-	run_until(fell + 500);
-	key_down(SDLK_RIGHT);
-	EXPECT_FALSE(game_walking());
-	key_up(SDLK_RIGHT);
-	run_until(fell + 1100);
-	key_down(SDLK_LEFT);
-	EXPECT_TRUE(game_walking());
-	key_up(SDLK_LEFT);
+    ASSERT_TRUE(write_file("levels/level4.lvl", ledge_level().b));
+    choose_slot(4);
+    start_game();
+    run_until(2500);
+    ASSERT_GT(torso().y, -0.3f) << "landed on the ledge";
+    ASSERT_LT(torso().x, 0.2f);
+    key_down(SDLK_RIGHT);
+    ASSERT_TRUE(game_walking());
+    unsigned int fell = 0;
+    while (game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 10000) {
+        pass(20);
+        fell = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0;
+    }
+    ASSERT_FALSE(game_walking());
+    EXPECT_TRUE(rag_in_game_space());
+    EXPECT_GT(torso().x, 0.3f);
+    key_up(SDLK_RIGHT);
+    // Within a second of the fall the walk keys are ignored.
+    run_until(fell + 500);
+    key_down(SDLK_RIGHT);
+    EXPECT_FALSE(game_walking());
+    key_up(SDLK_RIGHT);
+    run_until(fell + 1100);
+    key_down(SDLK_LEFT);
+    EXPECT_TRUE(game_walking());
+    key_up(SDLK_LEFT);
 
-	// A late fall does not hold off walking at the start of the next level.
-	key(SDLK_ESCAPE);
-	start_game();
-	run_until(1100);
-	key_down(SDLK_RIGHT);
-	EXPECT_TRUE(game_walking());
-	key_up(SDLK_RIGHT);
+    // A late fall does not hold off walking at the start of the next level.
+    key(SDLK_ESCAPE);
+    start_game();
+    run_until(1100);
+    key_down(SDLK_RIGHT);
+    EXPECT_TRUE(game_walking());
+    key_up(SDLK_RIGHT);
 }
 
 TEST_F(GameTest, ReachingTheGoalFreezesEverythingAndReturnsToTheMenu)
 {
-	ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
-	choose_slot(6);
-	start_game();
-	unsigned int reached = 0;
-	while(!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 5000) {
-		pass(20);
-		reached = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0;
-	}
-	ASSERT_TRUE(game_goal_reached());
-	EXPECT_EQ(message(), "well done!");
-	pass();
-	Vector2 frozen = torso();
-	// The clock in the top line stops: the band stays the same.
-	std::vector<uint16_t> band;
-	for(int y = 0; y < 14; y++) {
-		for(int x = 0; x < 320; x++) {
-			band.push_back(sdlglut_test_screen_pixel(x, y));
-		}
-	}
-	// A walk key still takes the ragdoll out, but nothing moves.
-	key_down(SDLK_RIGHT);
-	run_until(reached + 3000);
-	EXPECT_EQ(torso(), frozen);
-	std::vector<uint16_t> later;
-	for(int y = 0; y < 14; y++) {
-		for(int x = 0; x < 320; x++) {
-			later.push_back(sdlglut_test_screen_pixel(x, y));
-		}
-	}
-	EXPECT_EQ(band, later);
-	key_up(SDLK_RIGHT);
-	run_until(reached + 3900);
-	EXPECT_EQ(parts_test_current(), 3);
-	run_until(reached + 4100);
-	EXPECT_EQ(parts_test_current(), 0);
-	EXPECT_EQ(game_space(), nullptr);
+    ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
+    choose_slot(6);
+    start_game();
+    unsigned int reached = 0;
+    while (!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 5000) {
+        pass(20);
+        reached = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - t0;
+    }
+    ASSERT_TRUE(game_goal_reached());
+    EXPECT_EQ(message(), "well done!");
+    pass();
+    Vector2 frozen = torso();
+    // The clock in the top line stops: the band stays the same.
+    std::vector<uint16_t> band;
+    for (int y = 0; y < 14; y++) {
+        for (int x = 0; x < 320; x++) {
+            band.push_back(sdlglut_test_screen_pixel(x, y));
+        }
+    }
+    // A walk key still takes the ragdoll out, but nothing moves.
+    key_down(SDLK_RIGHT);
+    run_until(reached + 3000);
+    EXPECT_EQ(torso(), frozen);
+    std::vector<uint16_t> later;
+    for (int y = 0; y < 14; y++) {
+        for (int x = 0; x < 320; x++) {
+            later.push_back(sdlglut_test_screen_pixel(x, y));
+        }
+    }
+    EXPECT_EQ(band, later);
+    key_up(SDLK_RIGHT);
+    run_until(reached + 3900);
+    EXPECT_EQ(parts_test_current(), 3);
+    run_until(reached + 4100);
+    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(game_space(), nullptr);
 }
 
 // The update of a frame (what the display callback does before it draws)
@@ -313,43 +310,43 @@ TEST_F(GameTest, ReachingTheGoalFreezesEverythingAndReturnsToTheMenu)
 // goal pause ends in the menu - and not one frame is drawn or presented.
 TEST_F(GameTest, TheUpdateRunsWithoutDrawingAFrame)
 {
-	ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
-	choose_slot(6);
-	start_game();
-	static int frames;
-	frames = 0;
-	sdlglut_test_on_swap([] { frames++; });
-	const std::vector<uint16_t> drawn(fglGetFrameBuffer(), fglGetFrameBuffer() + 320 * 240);
-	const unsigned long steps = game_space()->get_step_count();
-	const Vector2 dropped = torso();
+    ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
+    choose_slot(6);
+    start_game();
+    static int frames;
+    frames = 0;
+    sdlglut_test_on_swap([] { frames++; });
+    const std::vector<uint16_t> drawn(fglGetFrameBuffer(), fglGetFrameBuffer() + 320 * 240);
+    const unsigned long steps = game_space()->get_step_count();
+    const Vector2 dropped = torso();
 
-	while(!game_goal_reached() && game_level_time() < 5000) {
-		sdlglut_test_advance_clock(20);
-		ASSERT_TRUE(game_update());
-	}
-	ASSERT_TRUE(game_goal_reached());
-	EXPECT_EQ(message(), "well done!");
-	EXPECT_GT(game_space()->get_step_count() - steps, 10u);
-	EXPECT_LT(torso().y, dropped.y - 0.5f);
-	// The pause: nothing moves, then the update leaves for the menu.
-	const Vector2 frozen = torso();
-	const unsigned long frozen_steps = game_space()->get_step_count();
-	int updates = 0;
-	for(; updates < 1000; updates++) {
-		sdlglut_test_advance_clock(20);
-		if(!game_update()) {
-			break;
-		}
-		ASSERT_EQ(torso(), frozen);
-		ASSERT_EQ(game_space()->get_step_count(), frozen_steps);
-	}
-	EXPECT_GE(updates, 199);
-	EXPECT_LE(updates, 201);
-	EXPECT_EQ(parts_test_current(), 0);
-	EXPECT_EQ(game_space(), nullptr);
+    while (!game_goal_reached() && game_level_time() < 5000) {
+        sdlglut_test_advance_clock(20);
+        ASSERT_TRUE(game_update());
+    }
+    ASSERT_TRUE(game_goal_reached());
+    EXPECT_EQ(message(), "well done!");
+    EXPECT_GT(game_space()->get_step_count() - steps, 10u);
+    EXPECT_LT(torso().y, dropped.y - 0.5f);
+    // The pause: nothing moves, then the update leaves for the menu.
+    const Vector2 frozen = torso();
+    const unsigned long frozen_steps = game_space()->get_step_count();
+    int updates = 0;
+    for (; updates < 1000; updates++) {
+        sdlglut_test_advance_clock(20);
+        if (!game_update()) {
+            break;
+        }
+        ASSERT_EQ(torso(), frozen);
+        ASSERT_EQ(game_space()->get_step_count(), frozen_steps);
+    }
+    EXPECT_GE(updates, 199);
+    EXPECT_LE(updates, 201);
+    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(game_space(), nullptr);
 
-	EXPECT_EQ(frames, 0);
-	EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), fglGetFrameBuffer()));
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), fglGetFrameBuffer()));
 }
 
 // Updates alone move the world exactly as whole frames do: the same drop
@@ -358,140 +355,140 @@ TEST_F(GameTest, TheUpdateRunsWithoutDrawingAFrame)
 // same level time.
 TEST_F(GameTest, UpdatesAloneMoveTheWorldAsFramesDo)
 {
-	ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
-	choose_slot(6);
-	struct Run {
-		std::vector<Vector2> torso;
-		unsigned int goal_time = 0;
-	};
-	auto play = [&](bool frames) {
-		Run r;
-		start_game();
-		while(!game_goal_reached() && game_level_time() < 5000) {
-			if(frames) {
-				pass(20);
-			} else {
-				sdlglut_test_advance_clock(20);
-				game_update();
-			}
-			r.torso.push_back(torso());
-		}
-		r.goal_time = game_level_time();
-		key(SDLK_ESCAPE);
-		return r;
-	};
-	play(true);	// the ragdoll as it stands after a first attempt
-	const Run by_frames = play(true);
-	const Run by_updates = play(false);
-	ASSERT_GT(by_frames.torso.size(), 10u);
-	EXPECT_EQ(by_updates.torso, by_frames.torso);
-	EXPECT_EQ(by_updates.goal_time, by_frames.goal_time);
+    ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
+    choose_slot(6);
+    struct Run {
+        std::vector<Vector2> torso;
+        unsigned int goal_time = 0;
+    };
+    auto play = [&](bool frames) {
+        Run r;
+        start_game();
+        while (!game_goal_reached() && game_level_time() < 5000) {
+            if (frames) {
+                pass(20);
+            } else {
+                sdlglut_test_advance_clock(20);
+                game_update();
+            }
+            r.torso.push_back(torso());
+        }
+        r.goal_time = game_level_time();
+        key(SDLK_ESCAPE);
+        return r;
+    };
+    play(true);  // the ragdoll as it stands after a first attempt
+    const Run by_frames = play(true);
+    const Run by_updates = play(false);
+    ASSERT_GT(by_frames.torso.size(), 10u);
+    EXPECT_EQ(by_updates.torso, by_frames.torso);
+    EXPECT_EQ(by_updates.goal_time, by_frames.goal_time);
 }
 
 TEST_F(GameTest, TheClockRunsWhilePlaying)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	run_until(1000);
-	pass();
-	std::vector<uint16_t> a, b;
-	for(int y = 0; y < 14; y++) {
-		for(int x = 100; x < 320; x++) {
-			a.push_back(sdlglut_test_screen_pixel(x, y));
-		}
-	}
-	run_until(2000);
-	pass();
-	for(int y = 0; y < 14; y++) {
-		for(int x = 100; x < 320; x++) {
-			b.push_back(sdlglut_test_screen_pixel(x, y));
-		}
-	}
-	EXPECT_NE(a, b);
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(1000);
+    pass();
+    std::vector<uint16_t> a, b;
+    for (int y = 0; y < 14; y++) {
+        for (int x = 100; x < 320; x++) {
+            a.push_back(sdlglut_test_screen_pixel(x, y));
+        }
+    }
+    run_until(2000);
+    pass();
+    for (int y = 0; y < 14; y++) {
+        for (int x = 100; x < 320; x++) {
+            b.push_back(sdlglut_test_screen_pixel(x, y));
+        }
+    }
+    EXPECT_NE(a, b);
 }
 
 TEST_F(GameTest, WithoutAChosenSlotTheGamePlaysSlotZero)
 {
-	choose_no_slot();
-	ASSERT_TRUE(write_file("levels/level0.lvl", walk_level().b));
-	start_game();
-	EXPECT_EQ(message(), "Go!");
-	EXPECT_GT(game_level()->get_segment_count(), 50);
+    choose_no_slot();
+    ASSERT_TRUE(write_file("levels/level0.lvl", walk_level().b));
+    start_game();
+    EXPECT_EQ(message(), "Go!");
+    EXPECT_GT(game_level()->get_segment_count(), 50);
 }
 
 TEST_F(GameTest, AMissingLevelStaysOnScreenAndOnlyEscLeaves)
 {
-	choose_no_slot();
-	// The ragdoll left where the goal test of an empty level would pass.
-	rag->reset();
-	start_game();
-	EXPECT_EQ(message(), "failed to load level!");
-	EXPECT_FALSE(rag_in_game_space());
-	run_until(1500);
-	key_down(SDLK_RIGHT);
-	EXPECT_FALSE(game_walking());
-	run_until(6000);
-	key_up(SDLK_RIGHT);
-	EXPECT_FALSE(game_goal_reached());
-	EXPECT_EQ(message(), "failed to load level!");
-	EXPECT_EQ(parts_test_current(), 3);
-	EXPECT_FALSE(rag_in_game_space());
-	joy(14);	// GP2X X: Esc
-	EXPECT_EQ(parts_test_current(), 0);
+    choose_no_slot();
+    // The ragdoll left where the goal test of an empty level would pass.
+    rag->reset();
+    start_game();
+    EXPECT_EQ(message(), "failed to load level!");
+    EXPECT_FALSE(rag_in_game_space());
+    run_until(1500);
+    key_down(SDLK_RIGHT);
+    EXPECT_FALSE(game_walking());
+    run_until(6000);
+    key_up(SDLK_RIGHT);
+    EXPECT_FALSE(game_goal_reached());
+    EXPECT_EQ(message(), "failed to load level!");
+    EXPECT_EQ(parts_test_current(), 3);
+    EXPECT_FALSE(rag_in_game_space());
+    joy(14);  // GP2X X: Esc
+    EXPECT_EQ(parts_test_current(), 0);
 }
 
 TEST_F(GameTest, ACorruptLevelFailsToLoad)
 {
-	ASSERT_TRUE(write_file("levels/level5.lvl", walk_level().b));
-	choose_slot(5);
-	std::vector<unsigned char> b = walk_level().b;
-	b[0] = 0xff;	// stroke count -1 ... 0x7fffffff
-	b[3] = 0x7f;
-	ASSERT_TRUE(write_file("levels/level5.lvl", b));
-	start_game();
-	EXPECT_EQ(message(), "failed to load level!");
-	key(SDLK_ESCAPE);
-	EXPECT_EQ(parts_test_current(), 0);
+    ASSERT_TRUE(write_file("levels/level5.lvl", walk_level().b));
+    choose_slot(5);
+    std::vector<unsigned char> b = walk_level().b;
+    b[0] = 0xff;  // stroke count -1 ... 0x7fffffff
+    b[3] = 0x7f;
+    ASSERT_TRUE(write_file("levels/level5.lvl", b));
+    start_game();
+    EXPECT_EQ(message(), "failed to load level!");
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(parts_test_current(), 0);
 }
 
 TEST_F(GameTest, EscWhileWalkingAndReleasingInTheMenuIsHarmless)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	run_until(1500);
-	key_down(SDLK_LEFT);
-	ASSERT_TRUE(game_walking());
-	key(SDLK_ESCAPE);
-	EXPECT_EQ(parts_test_current(), 0);
-	EXPECT_FALSE(game_walking());
-	key_up(SDLK_LEFT);
-	EXPECT_EQ(parts_test_current(), 0);
-	// And a new game starts cleanly.
-	start_game();
-	EXPECT_TRUE(rag_in_game_space());
-	EXPECT_FALSE(game_walking());
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(1500);
+    key_down(SDLK_LEFT);
+    ASSERT_TRUE(game_walking());
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_FALSE(game_walking());
+    key_up(SDLK_LEFT);
+    EXPECT_EQ(parts_test_current(), 0);
+    // And a new game starts cleanly.
+    start_game();
+    EXPECT_TRUE(rag_in_game_space());
+    EXPECT_FALSE(game_walking());
 }
 
 // A goal right where the ragdoll is dropped is reached by the very first
 // frame, at level time 0: the pause still ends after 4000 ms.
 TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
 {
-	LevelBytes lb;
-	lb.i32(1);
-	floor(lb, -1.3f, 1.3f, -0.5f);
-	lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(0.5f, 0.9f));
-	ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
-	choose_slot(7);
-	switch_state(SCREEN_GAME);
-	sdlglut_test_pass();	// the first frame, clock unchanged
-	ASSERT_TRUE(game_goal_reached());
-	EXPECT_EQ(message(), "well done!");
-	run_for(3900);
-	EXPECT_EQ(parts_test_current(), 3);
-	run_for(200);
-	EXPECT_EQ(parts_test_current(), 0);
+    LevelBytes lb;
+    lb.i32(1);
+    floor(lb, -1.3f, 1.3f, -0.5f);
+    lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(0.5f, 0.9f));
+    ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
+    choose_slot(7);
+    switch_state(SCREEN_GAME);
+    sdlglut_test_pass();  // the first frame, clock unchanged
+    ASSERT_TRUE(game_goal_reached());
+    EXPECT_EQ(message(), "well done!");
+    run_for(3900);
+    EXPECT_EQ(parts_test_current(), 3);
+    run_for(200);
+    EXPECT_EQ(parts_test_current(), 0);
 }
 
 // Nothing under the drop: the ragdoll falls out of the level. Once its torso
@@ -499,43 +496,43 @@ TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
 // back at 0, a message. Long frames change nothing about that.
 TEST_F(GameTest, FallingOutOfTheLevelStartsItAgain)
 {
-	LevelBytes lb;
-	lb.i32(1);
-	floor(lb, -1.3f, -1.0f, -0.5f);
-	lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(-1.2f, -0.4f));
-	ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
-	choose_slot(7);
-	start_game();
-	float lowest = 1;
-	while(game_level_time() >= 20 || lowest > 0) {
-		pass(20);
-		lowest = std::min(lowest, torso().y);
-		ASSERT_LT(glutGet(GLUT_ELAPSED_TIME) - t0, 3000u) << "never started again";
-	}
-	// It fell to about 2 below the floor at -0.5, and no further.
-	EXPECT_LT(lowest, -2.45f);
-	EXPECT_GT(lowest, -2.6f);
-	EXPECT_EQ(message(), "fell out! try again");
-	EXPECT_LT(game_level_time(), 20u);
-	EXPECT_NEAR(torso().x, 0.5f, 1e-5);
-	EXPECT_NEAR(torso().y, 1.0f, 0.01f);
-	EXPECT_TRUE(rag_in_game_space());
-	EXPECT_FALSE(game_goal_reached());
+    LevelBytes lb;
+    lb.i32(1);
+    floor(lb, -1.3f, -1.0f, -0.5f);
+    lb.markers(true, true, Vector2(0.5f, -0.4f), Vector2(-1.2f, -0.4f));
+    ASSERT_TRUE(write_file("levels/level7.lvl", lb.b));
+    choose_slot(7);
+    start_game();
+    float lowest = 1;
+    while (game_level_time() >= 20 || lowest > 0) {
+        pass(20);
+        lowest = std::min(lowest, torso().y);
+        ASSERT_LT(glutGet(GLUT_ELAPSED_TIME) - t0, 3000u) << "never started again";
+    }
+    // It fell to about 2 below the floor at -0.5, and no further.
+    EXPECT_LT(lowest, -2.45f);
+    EXPECT_GT(lowest, -2.6f);
+    EXPECT_EQ(message(), "fell out! try again");
+    EXPECT_LT(game_level_time(), 20u);
+    EXPECT_NEAR(torso().x, 0.5f, 1e-5);
+    EXPECT_NEAR(torso().y, 1.0f, 0.01f);
+    EXPECT_TRUE(rag_in_game_space());
+    EXPECT_FALSE(game_goal_reached());
 
-	// Walking with nothing below is a fall too; long frames fall out as well.
-	run_for(1100);
-	key_down(SDLK_RIGHT);
-	pass();
-	EXPECT_FALSE(game_walking());
-	for(int i = 0; i < 120; i++) {
-		pass(5000);
-		// at most one frame (0.2 s of physics) past the bound
-		EXPECT_GT(torso().y, -4.0f);
-	}
-	key_up(SDLK_RIGHT);
-	EXPECT_EQ(parts_test_current(), 3);
-	key(SDLK_ESCAPE);
-	EXPECT_EQ(parts_test_current(), 0);
+    // Walking with nothing below is a fall too; long frames fall out as well.
+    run_for(1100);
+    key_down(SDLK_RIGHT);
+    pass();
+    EXPECT_FALSE(game_walking());
+    for (int i = 0; i < 120; i++) {
+        pass(5000);
+        // at most one frame (0.2 s of physics) past the bound
+        EXPECT_GT(torso().y, -4.0f);
+    }
+    key_up(SDLK_RIGHT);
+    EXPECT_EQ(parts_test_current(), 3);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(parts_test_current(), 0);
 }
 
 // Without the goal flag a level has no goal, wherever its stored goal
@@ -543,64 +540,65 @@ TEST_F(GameTest, FallingOutOfTheLevelStartsItAgain)
 // stored start position.
 TEST_F(GameTest, MarkersCountOnlyWithTheirFlags)
 {
-	struct Case {
-		const char *what;
-		bool start_set, end_set;
-		Vector2 start, end;
-		float drop_x;
-		bool reached;
-	};
-	const Case cases[] = {
-		{"no markers, both at (0, 0)", false, false, Vector2(0, 0), Vector2(0, 0), 0, false},
-		{"no goal flag, goal right below the drop", true, false, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f), 0.2f, false},
-		{"no start flag, stale start", false, true, Vector2(0.7f, -0.4f), Vector2(0, -0.4f), 0, true},
-		{"both set", true, true, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f), 0.2f, true},
-	};
-	for(const Case &c : cases) {
-		SCOPED_TRACE(c.what);
-		LevelBytes lb;
-		lb.i32(1);
-		floor(lb, -1.3f, 1.3f, -0.5f);
-		lb.markers(c.start_set, c.end_set, c.start, c.end);
-		ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
-		choose_slot(1);
-		start_game();
-		EXPECT_FLOAT_EQ(torso().x, c.drop_x);
-		EXPECT_NEAR(torso().y, 1, 0.01f);
-		while(!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 3000) {
-			pass(20);
-		}
-		EXPECT_EQ(game_goal_reached(), c.reached);
-		EXPECT_EQ(message(), c.reached ? "well done!" : "Go!");
-		key(SDLK_ESCAPE);
-	}
+    struct Case {
+        const char *what;
+        bool start_set, end_set;
+        Vector2 start, end;
+        float drop_x;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"no markers, both at (0, 0)", false, false, Vector2(0, 0), Vector2(0, 0), 0, false},
+        {"no goal flag, goal right below the drop", true, false, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f), 0.2f,
+         false},
+        {"no start flag, stale start", false, true, Vector2(0.7f, -0.4f), Vector2(0, -0.4f), 0, true},
+        {"both set", true, true, Vector2(0.2f, -0.4f), Vector2(0.2f, -0.4f), 0.2f, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelBytes lb;
+        lb.i32(1);
+        floor(lb, -1.3f, 1.3f, -0.5f);
+        lb.markers(c.start_set, c.end_set, c.start, c.end);
+        ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+        choose_slot(1);
+        start_game();
+        EXPECT_FLOAT_EQ(torso().x, c.drop_x);
+        EXPECT_NEAR(torso().y, 1, 0.01f);
+        while (!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 3000) {
+            pass(20);
+        }
+        EXPECT_EQ(game_goal_reached(), c.reached);
+        EXPECT_EQ(message(), c.reached ? "well done!" : "Go!");
+        key(SDLK_ESCAPE);
+    }
 }
 
 // A level cleared with 'c' and drawn again without markers: the cleared
 // markers' positions play no part.
 TEST_F(GameTest, ClearedMarkersAreGoneInTheGame)
 {
-	enter_clean_editor();
-	std::vector<Px> pts;
-	for(int x = 10; x <= 310; x += 20) {
-		pts.push_back({x, 200});
-	}
-	drag(pts);
-	key(SDLK_HOME);
-	click(250, 100);
-	key(SDLK_END);
-	click(160, 100);
-	ASSERT_TRUE(editor_level()->is_end_set());
-	key('c');
-	key('c');	// the second press clears
-	drag(pts);
-	save_to_slot(1);
-	key(SDLK_ESCAPE);
-	start_game();
-	EXPECT_FLOAT_EQ(torso().x, 0);
-	run_until(3000);
-	EXPECT_FALSE(game_goal_reached());
-	EXPECT_LT(torso().y, 0);
+    enter_clean_editor();
+    std::vector<Px> pts;
+    for (int x = 10; x <= 310; x += 20) {
+        pts.push_back({x, 200});
+    }
+    drag(pts);
+    key(SDLK_HOME);
+    click(250, 100);
+    key(SDLK_END);
+    click(160, 100);
+    ASSERT_TRUE(editor_level()->is_end_set());
+    key('c');
+    key('c');  // the second press clears
+    drag(pts);
+    save_to_slot(1);
+    key(SDLK_ESCAPE);
+    start_game();
+    EXPECT_FLOAT_EQ(torso().x, 0);
+    run_until(3000);
+    EXPECT_FALSE(game_goal_reached());
+    EXPECT_LT(torso().y, 0);
 }
 
 // The goal counts only with the torso at most 0.5 above and 0.15 below the
@@ -608,36 +606,36 @@ TEST_F(GameTest, ClearedMarkersAreGoneInTheGame)
 // walking to one on the ground does.
 TEST_F(GameTest, TheGoalIsNotReachedFromBelow)
 {
-	struct Case {
-		const char *what;
-		Vector2 goal;
-		bool reached;
-	};
-	const Case cases[] = {
-		{"goal on a platform above the walk", Vector2(0.6f, 0.4f), false},
-		{"goal on the ground walked on", Vector2(0.6f, -0.4f), true},
-	};
-	for(const Case &c : cases) {
-		SCOPED_TRACE(c.what);
-		LevelBytes lb;
-		lb.i32(2);
-		floor(lb, -1.3f, 1.3f, -0.5f);
-		floor(lb, 0.3f, 0.9f, 0.3f);
-		lb.markers(true, true, Vector2(-0.5f, -0.4f), c.goal);
-		ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
-		choose_slot(1);
-		start_game();
-		run_until(2000);
-		ASSERT_FALSE(game_goal_reached());
-		key_down(SDLK_RIGHT);
-		ASSERT_TRUE(game_walking());
-		while(!game_goal_reached() && torso().x < 0.8f && glutGet(GLUT_ELAPSED_TIME) - t0 < 10000) {
-			pass(20);
-		}
-		EXPECT_EQ(game_goal_reached(), c.reached) << "torso at " << torso().x << ", " << torso().y;
-		key_up(SDLK_RIGHT);
-		key(SDLK_ESCAPE);
-	}
+    struct Case {
+        const char *what;
+        Vector2 goal;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"goal on a platform above the walk", Vector2(0.6f, 0.4f), false},
+        {"goal on the ground walked on", Vector2(0.6f, -0.4f), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelBytes lb;
+        lb.i32(2);
+        floor(lb, -1.3f, 1.3f, -0.5f);
+        floor(lb, 0.3f, 0.9f, 0.3f);
+        lb.markers(true, true, Vector2(-0.5f, -0.4f), c.goal);
+        ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+        choose_slot(1);
+        start_game();
+        run_until(2000);
+        ASSERT_FALSE(game_goal_reached());
+        key_down(SDLK_RIGHT);
+        ASSERT_TRUE(game_walking());
+        while (!game_goal_reached() && torso().x < 0.8f && glutGet(GLUT_ELAPSED_TIME) - t0 < 10000) {
+            pass(20);
+        }
+        EXPECT_EQ(game_goal_reached(), c.reached) << "torso at " << torso().x << ", " << torso().y;
+        key_up(SDLK_RIGHT);
+        key(SDLK_ESCAPE);
+    }
 }
 
 // Walking past the end of a stroke: no ground below, so the walk ends there
@@ -645,77 +643,77 @@ TEST_F(GameTest, TheGoalIsNotReachedFromBelow)
 // over the gap.
 TEST_F(GameTest, WalkingOffTheEndOfAStrokeFalls)
 {
-	LevelBytes lb;
-	lb.i32(2);
-	floor(lb, -1.3f, 0.3f, -0.5f);
-	floor(lb, 1.5f, 4.0f, -0.5f);
-	lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
-	ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
-	choose_slot(1);
-	start_game();
-	run_until(2000);
-	key_down(SDLK_RIGHT);
-	ASSERT_TRUE(game_walking());
-	while(game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
-		pass(20);
-	}
-	EXPECT_FALSE(game_walking());
-	EXPECT_TRUE(rag_in_game_space());
-	EXPECT_GT(torso().x, 0.28f);
-	EXPECT_LT(torso().x, 0.33f);
-	unsigned int fell = glutGet(GLUT_ELAPSED_TIME) - t0;
-	run_until(fell + 2000);
-	EXPECT_FALSE(game_walking());
-	EXPECT_LT(torso().x, 0.6f);
-	key_up(SDLK_RIGHT);
+    LevelBytes lb;
+    lb.i32(2);
+    floor(lb, -1.3f, 0.3f, -0.5f);
+    floor(lb, 1.5f, 4.0f, -0.5f);
+    lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
+    ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+    choose_slot(1);
+    start_game();
+    run_until(2000);
+    key_down(SDLK_RIGHT);
+    ASSERT_TRUE(game_walking());
+    while (game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
+        pass(20);
+    }
+    EXPECT_FALSE(game_walking());
+    EXPECT_TRUE(rag_in_game_space());
+    EXPECT_GT(torso().x, 0.28f);
+    EXPECT_LT(torso().x, 0.33f);
+    unsigned int fell = glutGet(GLUT_ELAPSED_TIME) - t0;
+    run_until(fell + 2000);
+    EXPECT_FALSE(game_walking());
+    EXPECT_LT(torso().x, 0.6f);
+    key_up(SDLK_RIGHT);
 }
 
 // After a long stall (a 600 s frame) one frame takes at most 10 physics
 // steps, the level clock jumps, and the next frames go on as before.
 TEST_F(GameTest, AStallIsNotCaughtUpStepByStep)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	run_until(2000);
-	Vector2 before = torso();
-	unsigned long steps = game_space()->get_step_count();
-	pass(600000);
-	EXPECT_LE(game_space()->get_step_count() - steps, 10u);
-	EXPECT_GE(game_level_time(), 602000u);
-	steps = game_space()->get_step_count();
-	pass(20);
-	pass(20);
-	pass(20);
-	// (float seconds at 600 s: 20 ms are not quite one 0.02 s step)
-	EXPECT_GE(game_space()->get_step_count() - steps, 2u);
-	EXPECT_LE(game_space()->get_step_count() - steps, 3u);
-	EXPECT_NEAR(torso().x, before.x, 0.05f);
-	EXPECT_NEAR(torso().y, before.y, 0.05f);
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(2000);
+    Vector2 before = torso();
+    unsigned long steps = game_space()->get_step_count();
+    pass(600000);
+    EXPECT_LE(game_space()->get_step_count() - steps, 10u);
+    EXPECT_GE(game_level_time(), 602000u);
+    steps = game_space()->get_step_count();
+    pass(20);
+    pass(20);
+    pass(20);
+    // (float seconds at 600 s: 20 ms are not quite one 0.02 s step)
+    EXPECT_GE(game_space()->get_step_count() - steps, 2u);
+    EXPECT_LE(game_space()->get_step_count() - steps, 3u);
+    EXPECT_NEAR(torso().x, before.x, 0.05f);
+    EXPECT_NEAR(torso().y, before.y, 0.05f);
 }
 
 // Leaving a game in the middle of a fast fall: the next game's drop still
 // starts from rest.
 TEST_F(GameTest, EachDropStartsFromRest)
 {
-	LevelBytes lb;
-	lb.i32(1);
-	floor(lb, -1.3f, 1.3f, -0.5f);
-	lb.markers(true, true, Vector2(0.2f, -0.4f), Vector2(-1.2f, -0.4f));
-	ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
-	choose_slot(1);
-	start_game();
-	run_until(500);
-	ASSERT_LT(rag->get_body(BP_TORSO)->get_velocity().y, -1.0f);
-	rag->get_body(BP_HEAD)->set_angular_velocity(20);
-	key(SDLK_ESCAPE);
-	start_game();
-	run_until(100);
-	// 0.1 s of free fall from rest at g = 3: 0.015 down, 0.3 per second
-	EXPECT_NEAR(torso().y, 1 - 0.015f, 0.005f);
-	EXPECT_NEAR(torso().x, 0.2f, 1e-4);
-	EXPECT_GT(rag->get_body(BP_TORSO)->get_velocity().y, -0.4f);
-	EXPECT_LT(std::fabs(rag->get_body(BP_HEAD)->get_angular_velocity()), 1.0f);
+    LevelBytes lb;
+    lb.i32(1);
+    floor(lb, -1.3f, 1.3f, -0.5f);
+    lb.markers(true, true, Vector2(0.2f, -0.4f), Vector2(-1.2f, -0.4f));
+    ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+    choose_slot(1);
+    start_game();
+    run_until(500);
+    ASSERT_LT(rag->get_body(BP_TORSO)->get_velocity().y, -1.0f);
+    rag->get_body(BP_HEAD)->set_angular_velocity(20);
+    key(SDLK_ESCAPE);
+    start_game();
+    run_until(100);
+    // 0.1 s of free fall from rest at g = 3: 0.015 down, 0.3 per second
+    EXPECT_NEAR(torso().y, 1 - 0.015f, 0.005f);
+    EXPECT_NEAR(torso().x, 0.2f, 1e-4);
+    EXPECT_GT(rag->get_body(BP_TORSO)->get_velocity().y, -0.4f);
+    EXPECT_LT(std::fabs(rag->get_body(BP_HEAD)->get_angular_velocity()), 1.0f);
 }
 
 // Forty wavy strokes stacked from the top of the view down (the benchmark's
@@ -725,93 +723,93 @@ TEST_F(GameTest, EachDropStartsFromRest)
 // the strokes instead; the figure lands on them and stays calm.
 TEST_F(GameTest, ADropIntoStrokesIsLiftedAboveThem)
 {
-	LevelBytes lb;
-	const int n = 40;
-	lb.i32(n + 1);
-	for(int k = 0; k < n; k++) {
-		std::vector<Vector2> pts;
-		float y0 = 0.9f - 1.3f * (float)k / (float)n;
-		for(int i = 0; i < 40; i++) {
-			float x = -1.3f + 2.6f * (float)i / 39;
-			pts.push_back(Vector2(x, y0 + 0.04f * std::sin(x * 7.0f + (float)k)));
-		}
-		lb.stroke(k % 8, k % 2 != 0, pts);
-	}
-	floor(lb, -1.3f, 6.0f, -0.8f);
-	for(float start_x : {-0.5f, 0.5f}) {
-		SCOPED_TRACE(start_x);
-		LevelBytes with_markers = lb;
-		with_markers.markers(true, true, Vector2(start_x, -0.7f), Vector2(5.5f, -0.7f));
-		ASSERT_TRUE(write_file("levels/level1.lvl", with_markers.b));
-		choose_slot(1);
-		start_game();
-		// above the top of the view (1), where its legs would be in strokes
-		EXPECT_GT(torso().y, 1.1f);
-		EXPECT_LT(torso().y, 1.35f);
-		EXPECT_NEAR(torso().x, start_x, 1e-5);
-		float fastest = 0;
-		while(glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
-			pass(20);
-			for(int b = 0; b < RAGDOLL_NUM_BOXES; b++) {
-				Vector2 v = rag->get_body((BodyPart)b)->get_velocity();
-				fastest = std::max(fastest, std::sqrt(v.x * v.x + v.y * v.y));
-			}
-		}
-		EXPECT_LT(fastest, 3.0f);
-		EXPECT_NEAR(torso().x, start_x, 0.6f);
-		EXPECT_GT(torso().y, 0.5f) << "rests on the strokes";
-		key(SDLK_ESCAPE);
-	}
+    LevelBytes lb;
+    const int n = 40;
+    lb.i32(n + 1);
+    for (int k = 0; k < n; k++) {
+        std::vector<Vector2> pts;
+        float y0 = 0.9f - 1.3f * (float)k / (float)n;
+        for (int i = 0; i < 40; i++) {
+            float x = -1.3f + 2.6f * (float)i / 39;
+            pts.push_back(Vector2(x, y0 + 0.04f * std::sin(x * 7.0f + (float)k)));
+        }
+        lb.stroke(k % 8, k % 2 != 0, pts);
+    }
+    floor(lb, -1.3f, 6.0f, -0.8f);
+    for (float start_x : {-0.5f, 0.5f}) {
+        SCOPED_TRACE(start_x);
+        LevelBytes with_markers = lb;
+        with_markers.markers(true, true, Vector2(start_x, -0.7f), Vector2(5.5f, -0.7f));
+        ASSERT_TRUE(write_file("levels/level1.lvl", with_markers.b));
+        choose_slot(1);
+        start_game();
+        // above the top of the view (1), where its legs would be in strokes
+        EXPECT_GT(torso().y, 1.1f);
+        EXPECT_LT(torso().y, 1.35f);
+        EXPECT_NEAR(torso().x, start_x, 1e-5);
+        float fastest = 0;
+        while (glutGet(GLUT_ELAPSED_TIME) - t0 < 6000) {
+            pass(20);
+            for (int b = 0; b < RAGDOLL_NUM_BOXES; b++) {
+                Vector2 v = rag->get_body((BodyPart)b)->get_velocity();
+                fastest = std::max(fastest, std::sqrt(v.x * v.x + v.y * v.y));
+            }
+        }
+        EXPECT_LT(fastest, 3.0f);
+        EXPECT_NEAR(torso().x, start_x, 0.6f);
+        EXPECT_GT(torso().y, 0.5f) << "rests on the strokes";
+        key(SDLK_ESCAPE);
+    }
 }
 
 // Leaving the dialog with Esc keeps the slot loaded or saved last for
 // "start game".
 TEST_F(GameTest, EscInTheDialogKeepsTheChosenSlot)
 {
-	ASSERT_TRUE(write_file("levels/level3.lvl", walk_level().b));
-	choose_slot(3);
-	switch_state(SCREEN_EDITOR);
-	key('l');
-	ASSERT_EQ(parts_test_current(), 4);
-	key(SDLK_ESCAPE);
-	ASSERT_EQ(parts_test_current(), 2);
-	key(SDLK_ESCAPE);
-	start_game();
-	EXPECT_EQ(message(), "Go!");
-	EXPECT_GT(game_level()->get_segment_count(), 50);
+    ASSERT_TRUE(write_file("levels/level3.lvl", walk_level().b));
+    choose_slot(3);
+    switch_state(SCREEN_EDITOR);
+    key('l');
+    ASSERT_EQ(parts_test_current(), 4);
+    key(SDLK_ESCAPE);
+    ASSERT_EQ(parts_test_current(), 2);
+    key(SDLK_ESCAPE);
+    start_game();
+    EXPECT_EQ(message(), "Go!");
+    EXPECT_GT(game_level()->get_segment_count(), 50);
 }
 
 // The whole way: draw in the editor, save into slot index 3, play it.
 TEST_F(GameTest, EditorLevelSavedIntoSlotFourIsPlayedToTheGoal)
 {
-	enter_clean_editor();
-	// A floor across the view, the start and the goal on it side by side.
-	std::vector<Px> pts;
-	for(int x = 10; x <= 310; x += 20) {
-		pts.push_back({x, 200});
-	}
-	drag(pts);
-	key(SDLK_HOME);
-	click(160, 100);
-	key(SDLK_END);
-	click(165, 100);
-	ASSERT_TRUE(editor_level()->is_end_set());
-	save_to_slot(3);
-	EXPECT_TRUE(file_exists("levels/level3.lvl"));
-	EXPECT_TRUE(file_exists("levels/level3.lvl.png"));
-	key(SDLK_ESCAPE);
-	ASSERT_EQ(parts_test_current(), 0);
+    enter_clean_editor();
+    // A floor across the view, the start and the goal on it side by side.
+    std::vector<Px> pts;
+    for (int x = 10; x <= 310; x += 20) {
+        pts.push_back({x, 200});
+    }
+    drag(pts);
+    key(SDLK_HOME);
+    click(160, 100);
+    key(SDLK_END);
+    click(165, 100);
+    ASSERT_TRUE(editor_level()->is_end_set());
+    save_to_slot(3);
+    EXPECT_TRUE(file_exists("levels/level3.lvl"));
+    EXPECT_TRUE(file_exists("levels/level3.lvl.png"));
+    key(SDLK_ESCAPE);
+    ASSERT_EQ(parts_test_current(), 0);
 
-	start_game();
-	EXPECT_EQ(message(), "Go!");
-	EXPECT_EQ(game_level()->get_segment_count(), 15);
-	while(!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 5000) {
-		pass(20);
-	}
-	ASSERT_TRUE(game_goal_reached());
-	EXPECT_EQ(message(), "well done!");
-	run_for(4100);
-	EXPECT_EQ(parts_test_current(), 0);
+    start_game();
+    EXPECT_EQ(message(), "Go!");
+    EXPECT_EQ(game_level()->get_segment_count(), 15);
+    while (!game_goal_reached() && glutGet(GLUT_ELAPSED_TIME) - t0 < 5000) {
+        pass(20);
+    }
+    ASSERT_TRUE(game_goal_reached());
+    EXPECT_EQ(message(), "well done!");
+    run_for(4100);
+    EXPECT_EQ(parts_test_current(), 0);
 }
 
 // Closing the window ends the program at once, from any screen. The game's
@@ -820,31 +818,31 @@ TEST_F(GameTest, EditorLevelSavedIntoSlotFourIsPlayedToTheGoal)
 // its space): the program must still end with status 0.
 TEST_F(GameTest, ClosingTheWindowInTheGameOrTheEditorEndsWithStatusZero)
 {
-	ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
-	choose_slot(2);
-	start_game();
-	run_until(500);
-	ASSERT_TRUE(rag_in_game_space());
-	ASSERT_GT(game_level()->get_segment_count(), 0);
-	EXPECT_EXIT(
-		{
-			sdlglut_test_push_quit();
-			pass();
-		},
-		testing::ExitedWithCode(0), "");
-	key(SDLK_ESCAPE);
-	ASSERT_EQ(parts_test_current(), 0);
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(500);
+    ASSERT_TRUE(rag_in_game_space());
+    ASSERT_GT(game_level()->get_segment_count(), 0);
+    EXPECT_EXIT(
+        {
+            sdlglut_test_push_quit();
+            pass();
+        },
+        testing::ExitedWithCode(0), "");
+    key(SDLK_ESCAPE);
+    ASSERT_EQ(parts_test_current(), 0);
 
-	switch_state(2);
-	ASSERT_GT(editor_level()->get_segment_count(), 0);
-	ASSERT_TRUE(editor_space()->has_body(rag->get_body(BP_TORSO)));
-	EXPECT_EXIT(
-		{
-			sdlglut_test_push_quit();
-			pass();
-		},
-		testing::ExitedWithCode(0), "");
-	key(SDLK_ESCAPE);
+    switch_state(2);
+    ASSERT_GT(editor_level()->get_segment_count(), 0);
+    ASSERT_TRUE(editor_space()->has_body(rag->get_body(BP_TORSO)));
+    EXPECT_EXIT(
+        {
+            sdlglut_test_push_quit();
+            pass();
+        },
+        testing::ExitedWithCode(0), "");
+    key(SDLK_ESCAPE);
 }
 
 }  // namespace

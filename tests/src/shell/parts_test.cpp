@@ -10,23 +10,17 @@ using Log = std::vector<std::string>;
 
 int failing_init = -1;  // row whose init returns false
 
-template <int N>
-bool row_init()
+template <int N> bool row_init()
 {
     rec::add("init" + std::to_string(N));
     return N != failing_init;
 }
-template <int N>
-void row_start()
-{
-    rec::add("start" + std::to_string(N));
-}
-template <int N>
-void row_stop()
-{
-    rec::add("stop" + std::to_string(N));
-}
-#define ROW(n) {row_init<n>, row_start<n>, row_stop<n>}
+template <int N> void row_start() { rec::add("start" + std::to_string(N)); }
+template <int N> void row_stop() { rec::add("stop" + std::to_string(N)); }
+#define ROW(n)                                                                                                         \
+    {                                                                                                                  \
+        row_init<n>, row_start<n>, row_stop<n>                                                                         \
+    }
 
 // Five states, the null end row, and a row after it that must never run.
 const Part test_table[] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), {nullptr, nullptr, nullptr}, ROW(6)};
@@ -46,7 +40,7 @@ protected:
     static int redisplays()
     {
         displays = 0;
-        while(sdlglut_test_pass() > 0) {
+        while (sdlglut_test_pass() > 0) {
         }
         return displays;
     }
@@ -71,7 +65,7 @@ TEST_F(PartsTest, InitStopsAtTheFirstFailure)
         {2, {"init0", "init1", "init2"}},
         {4, {"init0", "init1", "init2", "init3", "init4"}},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.failing);
         rec::log().clear();
         failing_init = c.failing;
@@ -112,7 +106,7 @@ TEST_F(PartsTest, SwitchToTheCurrentStateRestartsItOnce)
 
 TEST_F(PartsTest, OutOfRangeStateChangesNothing)
 {
-    for(int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
+    for (int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(switch_state(p)) << "before any state";
         EXPECT_EQ(-1, parts_test_current());
@@ -120,7 +114,7 @@ TEST_F(PartsTest, OutOfRangeStateChangesNothing)
     switch_state(1);
     redisplays();
     rec::log().clear();
-    for(int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
+    for (int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(switch_state(p));
         EXPECT_EQ(1, parts_test_current());

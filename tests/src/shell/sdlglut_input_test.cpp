@@ -22,7 +22,7 @@ protected:
     // Handles everything queued (no idle callback: one event per pass).
     static void run()
     {
-        while(sdlglut_test_pass() > 0) {
+        while (sdlglut_test_pass() > 0) {
         }
     }
 };
@@ -33,16 +33,12 @@ TEST_F(InputTest, KeysGoToTheOrdinaryOrSpecialCallbacks)
         int sym;
         const char *down, *up;
     } cases[] = {
-        {SDLK_a, "key 97 down 7,9", "key 97 up 7,9"},
-        {SDLK_RETURN, "key 13 down 7,9", "key 13 up 7,9"},
-        {SDLK_ESCAPE, "key 27 down 7,9", "key 27 up 7,9"},
-        {SDLK_DELETE, "key 127 down 7,9", "key 127 up 7,9"},
-        {255, "key 255 down 7,9", "key 255 up 7,9"},
-        {256, "spec 256 down 7,9", "spec 256 up 7,9"},
-        {SDLK_UP, "spec 273 down 7,9", "spec 273 up 7,9"},
-        {SDLK_F2, "spec 283 down 7,9", "spec 283 up 7,9"},
+        {SDLK_a, "key 97 down 7,9", "key 97 up 7,9"},      {SDLK_RETURN, "key 13 down 7,9", "key 13 up 7,9"},
+        {SDLK_ESCAPE, "key 27 down 7,9", "key 27 up 7,9"}, {SDLK_DELETE, "key 127 down 7,9", "key 127 up 7,9"},
+        {255, "key 255 down 7,9", "key 255 up 7,9"},       {256, "spec 256 down 7,9", "spec 256 up 7,9"},
+        {SDLK_UP, "spec 273 down 7,9", "spec 273 up 7,9"}, {SDLK_F2, "spec 283 down 7,9", "spec 283 up 7,9"},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.sym);
         rec::log().clear();
         ASSERT_TRUE(sdlglut_test_push_key(c.sym, true));
@@ -88,8 +84,7 @@ TEST_F(InputTest, MouseButtonsReportTheStoredPointer)
     sdlglut_test_push_mouse_button(SDL_BUTTON_LEFT, false);
     sdlglut_test_push_mouse_button(SDL_BUTTON_RIGHT, true);
     run();
-    EXPECT_EQ((Log{"mouse 0 down 7,9", "motion 11,12", "mouse 1 down 11,12", "mouse 0 up 11,12",
-                   "mouse 2 down 11,12"}),
+    EXPECT_EQ((Log{"mouse 0 down 7,9", "motion 11,12", "mouse 1 down 11,12", "mouse 0 up 11,12", "mouse 2 down 11,12"}),
               log());
     EXPECT_EQ((1 << 1) | (1 << 2), sdlglut_test_mouse_buttons());
     rec::log().clear();
@@ -130,7 +125,7 @@ TEST_F(InputTest, Gp2xButtonTable)
         {19, {}, {}},
         {255, {}, {}},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         rec::log().clear();
         ASSERT_TRUE(sdlglut_test_push_joy_button(c.button, true));
@@ -207,16 +202,16 @@ TEST_F(InputTest, TypedCharactersAndKeypadEnter)
         {SDLK_a, 'A', "key 65 down 7,9", "key 97 up 7,9"},
         {SDLK_1, '!', "key 33 down 7,9", "key 49 up 7,9"},
         {SDLK_SLASH, '?', "key 63 down 7,9", "key 47 up 7,9"},
-        {SDLK_a, 1, "key 97 down 7,9", "key 97 up 7,9"},            // ctrl+a
+        {SDLK_a, 1, "key 97 down 7,9", "key 97 up 7,9"},  // ctrl+a
         {SDLK_BACKSPACE, 8, "key 8 down 7,9", "key 8 up 7,9"},
         {SDLK_DELETE, 127, "key 127 down 7,9", "key 127 up 7,9"},
         {SDLK_KP_ENTER, 13, "key 13 down 7,9", "key 13 up 7,9"},
         {SDLK_KP_ENTER, 0, "key 13 down 7,9", "key 13 up 7,9"},
         {SDLK_KP5, '5', "key 53 down 7,9", "spec 261 up 7,9"},
         {SDLK_UP, 0, "spec 273 down 7,9", "spec 273 up 7,9"},
-        {SDLK_a, 0xe9, "key 97 down 7,9", "key 97 up 7,9"},         // not in the font
+        {SDLK_a, 0xe9, "key 97 down 7,9", "key 97 up 7,9"},  // not in the font
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.sym);
         rec::log().clear();
         ASSERT_TRUE(sdlglut_test_push_typed_key(c.sym, c.unicode));
@@ -232,10 +227,10 @@ TEST_F(InputTest, GlutGet)
         unsigned int what;
         int value;
     } cases[] = {
-        {GLUT_WINDOW_X, 0}, {GLUT_WINDOW_Y, 0}, {GLUT_WINDOW_WIDTH, 320}, {GLUT_WINDOW_HEIGHT, 240},
-        {5, -1},           {100, -1},          {0xffffffffu, -1},
+        {GLUT_WINDOW_X, 0}, {GLUT_WINDOW_Y, 0}, {GLUT_WINDOW_WIDTH, 320}, {GLUT_WINDOW_HEIGHT, 240}, {5, -1},
+        {100, -1},          {0xffffffffu, -1},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         EXPECT_EQ(c.value, glutGet(c.what)) << c.what;
     }
 }
@@ -280,7 +275,7 @@ TEST_F(InputTest, IdlingLoopDrawsOnceEveryPass)
     glutIdleFunc(rec::idle);
     EXPECT_EQ(0, sdlglut_test_pass());
     EXPECT_TRUE(log().empty());
-    for(int i = 1; i <= 3; i++) {
+    for (int i = 1; i <= 3; i++) {
         EXPECT_EQ(1, sdlglut_test_pass());
         EXPECT_EQ(static_cast<size_t>(i), log().size());
     }
@@ -310,15 +305,12 @@ TEST_F(InputTest, CursorValueIsRecorded)
     EXPECT_EQ(9, sdlglut_test_cursor());
 }
 
-void print_key(unsigned char key, int, int)
-{
-    fprintf(stderr, "key %d\n", key);
-}
+void print_key(unsigned char key, int, int) { fprintf(stderr, "key %d\n", key); }
 
 void report_cleanup()
 {
     // The exit handler has released the renderer and shut SDL down.
-    if(fglGetFrameBuffer() == nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+    if (fglGetFrameBuffer() == nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
         fputs("cleanup ran\n", stderr);
     } else {
         fputs("cleanup incomplete\n", stderr);
@@ -341,15 +333,9 @@ TEST_F(InputDeathTest, QuitEventExitsWithStatus0AfterCleanup)
         ::testing::ExitedWithCode(0), "cleanup ran");
 }
 
-void print_reshape(int w, int h)
-{
-    fprintf(stderr, "reshape %dx%d\n", w, h);
-}
+void print_reshape(int w, int h) { fprintf(stderr, "reshape %dx%d\n", w, h); }
 
-void print_display()
-{
-    fputs("display\n", stderr);
-}
+void print_display() { fputs("display\n", stderr); }
 
 void loop_started()
 {

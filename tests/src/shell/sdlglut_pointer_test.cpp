@@ -43,10 +43,10 @@ TEST_F(PointerTest, EveryDirectionMovesByTheStep)
     const struct {
         int dir, dx, dy;
     } cases[] = {
-        {UP, 0, -2},   {UP_LEFT, -2, -2},   {LEFT, -2, 0},  {DOWN_LEFT, -2, 2},
-        {DOWN, 0, 2},  {DOWN_RIGHT, 2, 2},  {RIGHT, 2, 0},  {UP_RIGHT, 2, -2},
+        {UP, 0, -2},  {UP_LEFT, -2, -2},  {LEFT, -2, 0}, {DOWN_LEFT, -2, 2},
+        {DOWN, 0, 2}, {DOWN_RIGHT, 2, 2}, {RIGHT, 2, 0}, {UP_RIGHT, 2, -2},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.dir);
         sdlglut_test_set_pointer(100, 100);
         stick(c.dir, true);
@@ -66,7 +66,7 @@ TEST_F(PointerTest, StepFollowsTheElapsedTime)
         int step;
     } cases[] = {{0, 1}, {5, 1}, {15, 1}, {16, 1}, {31, 1}, {32, 2}, {100, 6}, {160, 10}};
     stick(RIGHT, true);
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.dt);
         sdlglut_test_set_pointer(10, 10);
         sdlglut_test_pass_after(c.dt);
@@ -92,14 +92,14 @@ TEST_F(PointerTest, BottomAndTopLeftEdgesHoldThePointer)
 {
     sdlglut_test_set_pointer(5, height - 10);
     stick(DOWN, true);
-    for(int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++) {
         sdlglut_test_pass_after(100);
     }
     EXPECT_EQ(std::make_pair(5, height - 1), pointer());
     stick(DOWN, false);
 
     stick(UP_LEFT, true);
-    for(int i = 0; i < 60; i++) {
+    for (int i = 0; i < 60; i++) {
         sdlglut_test_pass_after(100);
     }
     EXPECT_EQ(std::make_pair(0, 0), pointer());
@@ -148,8 +148,7 @@ TEST_F(PointerTest, HeldButtonTurnsMovesIntoDrags)
     stick(RIGHT, false);
     ASSERT_TRUE(sdlglut_test_push_joy_button(R_BUTTON, false));
     sdlglut_test_pass_after(16);
-    const std::vector<std::string> want = {"mouse 0 down 50,60", "motion 51,60", "motion 52,60",
-                                           "mouse 0 up 52,60"};
+    const std::vector<std::string> want = {"mouse 0 down 50,60", "motion 51,60", "motion 52,60", "mouse 0 up 52,60"};
     EXPECT_EQ(want, log());
     EXPECT_EQ(0, sdlglut_test_mouse_buttons());
 }
@@ -168,7 +167,7 @@ TEST_F(PointerTest, NoFallbackBetweenMotionCallbacks)
 TEST_F(PointerTest, ScreenWithoutIdleDoesNotMoveThePointer)
 {
     glutIdleFunc(nullptr);
-    while(sdlglut_test_pass() > 0) {  // the redisplay the last idle call posted
+    while (sdlglut_test_pass() > 0) {  // the redisplay the last idle call posted
     }
     sdlglut_test_set_pointer(50, 60);
     stick(RIGHT, true);

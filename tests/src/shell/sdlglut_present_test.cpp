@@ -12,10 +12,7 @@ namespace {
 const uint16_t WHITE = 0xffff;
 
 // Distinct non-white value for every pixel.
-uint16_t pattern(int x, int y)
-{
-    return static_cast<uint16_t>((x * 7 + y * 331) % 0xfff0 + 1);
-}
+uint16_t pattern(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 331) % 0xfff0 + 1); }
 
 class PresentTest : public ShellTest {
 protected:
@@ -33,8 +30,8 @@ protected:
         glGetIntegerv(GL_VIEWPORT, vp);
         fb_w = vp[2];
         fb_h = vp[3];
-        for(int y = 0; y < fb_h; y++) {
-            for(int x = 0; x < fb_w; x++) {
+        for (int y = 0; y < fb_h; y++) {
+            for (int x = 0; x < fb_w; x++) {
                 fb[y * fb_w + x] = pattern(x, y);
             }
         }
@@ -43,9 +40,9 @@ protected:
     std::set<std::pair<int, int>> white_pixels() const
     {
         std::set<std::pair<int, int>> out;
-        for(int y = 0; y < fb_h; y++) {
-            for(int x = 0; x < fb_w; x++) {
-                if(fb[y * fb_w + x] == WHITE) out.insert({x, y});
+        for (int y = 0; y < fb_h; y++) {
+            for (int x = 0; x < fb_w; x++) {
+                if (fb[y * fb_w + x] == WHITE) out.insert({x, y});
             }
         }
         return out;
@@ -53,9 +50,9 @@ protected:
     // Screen pixels equal the frame buffer's over w x h.
     ::testing::AssertionResult screen_matches_frame(int w, int h) const
     {
-        for(int y = 0; y < h; y++) {
-            for(int x = 0; x < w; x++) {
-                if(sdlglut_test_screen_pixel(x, y) != fb[y * fb_w + x]) {
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                if (sdlglut_test_screen_pixel(x, y) != fb[y * fb_w + x]) {
                     return ::testing::AssertionFailure() << "differs at " << x << "," << y;
                 }
             }
@@ -79,7 +76,7 @@ TEST_F(PresentTest, CrossIsClippedAtTheWindowEdges)
         {319, 239, {{319, 239}, {318, 239}, {317, 239}, {319, 238}, {319, 237}}},
         {318, 0, {{318, 0}, {316, 0}, {317, 0}, {319, 0}, {318, 1}, {318, 2}}},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         fill();
         sdlglut_test_set_pointer(c.x, c.y);
@@ -95,8 +92,8 @@ TEST_F(PresentTest, NoCrossWithCursorNone)
     sdlglut_test_set_pointer(0, 0);
     glutSwapBuffers();
     EXPECT_TRUE(white_pixels().empty());
-    for(int y = 0; y < fb_h; y++) {
-        for(int x = 0; x < fb_w; x++) {
+    for (int y = 0; y < fb_h; y++) {
+        for (int x = 0; x < fb_w; x++) {
             ASSERT_EQ(pattern(x, y), sdlglut_test_screen_pixel(x, y)) << x << "," << y;
         }
     }
@@ -104,7 +101,7 @@ TEST_F(PresentTest, NoCrossWithCursorNone)
 
 TEST_F(PresentTest, AnyOtherCursorValueDrawsTheCross)
 {
-    for(int cursor : {0, 1, 9, 13, 100, 102}) {
+    for (int cursor : {0, 1, 9, 13, 100, 102}) {
         fill();
         glutSetCursor(cursor);
         sdlglut_test_set_pointer(10, 10);
@@ -122,10 +119,7 @@ TEST_F(PresentTest, ScreenSurfaceIsRgb565)
     EXPECT_EQ(16, s->format->BitsPerPixel);
 }
 
-void viewport_reshape(int w, int h)
-{
-    glViewport(0, 0, w, h);
-}
+void viewport_reshape(int w, int h) { glViewport(0, 0, w, h); }
 
 // A frame buffer of another size than the window (a screen set its own
 // viewport) is shown whole, fitted into the window as the scaled window fits
@@ -133,17 +127,16 @@ void viewport_reshape(int w, int h)
 TEST_F(PresentTest, FrameOfAnotherSizeIsFittedIntoTheWindow)
 {
     sdlglut_test_set_pointer(319, 239);
-    for(auto size : {std::make_pair(100, 80), std::make_pair(640, 480), std::make_pair(320, 10)}) {
+    for (auto size : {std::make_pair(100, 80), std::make_pair(640, 480), std::make_pair(320, 10)}) {
         SCOPED_TRACE(size.first);
         viewport_reshape(size.first, size.second);
         fill();
         ASSERT_EQ(size.first, fb_w);
         glutSwapBuffers();
         const ScaleRect r = scale_fit(fb_w, fb_h, 320, 240);
-        for(int y = r.y; y < r.y + r.h; y += 7) {
-            for(int x = r.x; x < r.x + r.w; x += 5) {
-                ASSERT_EQ(fb[((y - r.y) * fb_h / r.h) * fb_w + (x - r.x) * fb_w / r.w],
-                          sdlglut_test_screen_pixel(x, y))
+        for (int y = r.y; y < r.y + r.h; y += 7) {
+            for (int x = r.x; x < r.x + r.w; x += 5) {
+                ASSERT_EQ(fb[((y - r.y) * fb_h / r.h) * fb_w + (x - r.x) * fb_w / r.w], sdlglut_test_screen_pixel(x, y))
                     << x << "," << y;
             }
         }
@@ -159,7 +152,7 @@ protected:
     static std::vector<uint16_t> frame(int w, int h)
     {
         std::vector<uint16_t> f(static_cast<size_t>(w * h));
-        for(int i = 0; i < w * h; i++) f[i] = pattern(i % w, i / w);
+        for (int i = 0; i < w * h; i++) f[i] = pattern(i % w, i / w);
         return f;
     }
 };
@@ -172,9 +165,9 @@ TEST_F(PresentFormatTest, WiderPitchIsCopiedRowByRow)
     ASSERT_NE(nullptr, s);
     const auto f = frame(w, h);
     EXPECT_TRUE(sdlglut_present(s, f.data(), w, h));
-    for(int y = 0; y < h; y++) {
+    for (int y = 0; y < h; y++) {
         EXPECT_EQ(0, memcmp(&mem[y * pitch], &f[y * w], w * 2)) << "row " << y;
-        for(int b = w * 2; b < pitch; b++) {
+        for (int b = w * 2; b < pitch; b++) {
             EXPECT_EQ(0xab, mem[y * pitch + b]) << "padding of row " << y;
         }
     }
@@ -188,8 +181,8 @@ TEST_F(PresentFormatTest, LargerFrameIsClippedToTheSurface)
     ASSERT_NE(nullptr, s);
     const auto f = frame(9, 5);
     EXPECT_TRUE(sdlglut_present(s, f.data(), 9, 5));
-    for(int y = 0; y < h; y++) {
-        for(int x = 0; x < w; x++) {
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
             uint16_t v;
             memcpy(&v, static_cast<uint8_t *>(s->pixels) + y * s->pitch + x * 2, 2);
             EXPECT_EQ(pattern(x, y), v) << x << "," << y;
@@ -208,30 +201,30 @@ TEST_F(PresentFormatTest, OtherPixelFormatsAreConverted)
         Uint32 rmask, gmask, bmask, amask;
         uint32_t want[6];
     } cases[] = {
-        {"XRGB8888", 32, 0xff0000, 0xff00, 0xff, 0,
-         {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0, 0x848284}},
-        {"ARGB8888", 32, 0xff0000, 0xff00, 0xff, 0xff000000u,
+        {"XRGB8888", 32, 0xff0000, 0xff00, 0xff, 0, {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0, 0x848284}},
+        {"ARGB8888",
+         32,
+         0xff0000,
+         0xff00,
+         0xff,
+         0xff000000u,
          {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu, 0xff000000u, 0xff848284u}},
-        {"XBGR8888", 32, 0xff, 0xff00, 0xff0000, 0,
-         {0x0000ff, 0x00ff00, 0xff0000, 0xffffff, 0, 0x848284}},
-        {"RGB888", 24, 0xff0000, 0xff00, 0xff, 0,
-         {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0, 0x848284}},
-        {"XRGB1555", 16, 0x7c00, 0x03e0, 0x001f, 0,
-         {0x7c00, 0x03e0, 0x001f, 0x7fff, 0, 0x4210}},
-        {"BGR565", 16, 0x001f, 0x07e0, 0xf800, 0,
-         {0x001f, 0x07e0, 0xf800, 0xffff, 0, 0x8410}},
+        {"XBGR8888", 32, 0xff, 0xff00, 0xff0000, 0, {0x0000ff, 0x00ff00, 0xff0000, 0xffffff, 0, 0x848284}},
+        {"RGB888", 24, 0xff0000, 0xff00, 0xff, 0, {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0, 0x848284}},
+        {"XRGB1555", 16, 0x7c00, 0x03e0, 0x001f, 0, {0x7c00, 0x03e0, 0x001f, 0x7fff, 0, 0x4210}},
+        {"BGR565", 16, 0x001f, 0x07e0, 0xf800, 0, {0x001f, 0x07e0, 0xf800, 0xffff, 0, 0x8410}},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 2, c.bpp, c.rmask, c.gmask, c.bmask, c.amask);
         ASSERT_NE(nullptr, s);
         ASSERT_TRUE(sdlglut_present(s, src, 3, 2));
-        for(int i = 0; i < 6; i++) {
+        for (int i = 0; i < 6; i++) {
             const uint8_t *p = static_cast<uint8_t *>(s->pixels) + (i / 3) * s->pitch + (i % 3) * (c.bpp / 8);
             uint32_t v = 0;
-            if(c.bpp == 24) {
+            if (c.bpp == 24) {
                 v = p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
-            } else if(c.bpp == 16) {
+            } else if (c.bpp == 16) {
                 uint16_t v16;
                 memcpy(&v16, p, 2);
                 v = v16;
@@ -251,7 +244,7 @@ TEST_F(PresentFormatTest, PaletteSurfaceIsRefused)
     memset(s->pixels, 0x5a, static_cast<size_t>(s->pitch * s->h));
     const auto f = frame(4, 2);
     EXPECT_FALSE(sdlglut_present(s, f.data(), 4, 2));
-    for(int i = 0; i < s->pitch * s->h; i++) {
+    for (int i = 0; i < s->pitch * s->h; i++) {
         EXPECT_EQ(0x5a, static_cast<uint8_t *>(s->pixels)[i]);
     }
     SDL_FreeSurface(s);

@@ -12,10 +12,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-uint16_t pattern(int x, int y)
-{
-    return static_cast<uint16_t>((x * 7 + y * 331) % 0xfff0 + 1);
-}
+uint16_t pattern(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 331) % 0xfff0 + 1); }
 
 class ScaleWindowTest : public ShellTest {
 protected:
@@ -24,16 +21,16 @@ protected:
     static void fill_frame()
     {
         uint16_t *fb = fglGetFrameBuffer();
-        for(int y = 0; y < 240; y++) {
-            for(int x = 0; x < 320; x++) fb[y * 320 + x] = pattern(x, y);
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) fb[y * 320 + x] = pattern(x, y);
         }
     }
     static void scribble_surface(uint16_t v)
     {
         SDL_Surface *s = sdlglut_test_surface();
-        for(int y = 0; y < s->h; y++) {
+        for (int y = 0; y < s->h; y++) {
             uint16_t *row = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch);
-            for(int x = 0; x < s->w; x++) row[x] = v;
+            for (int x = 0; x < s->w; x++) row[x] = v;
         }
     }
     // The surface shows the frame scaled into r and black elsewhere.
@@ -41,12 +38,12 @@ protected:
     {
         SDL_Surface *s = sdlglut_test_surface();
         const uint16_t *fb = fglGetFrameBuffer();
-        for(int y = 0; y < s->h; y++) {
-            for(int x = 0; x < s->w; x++) {
+        for (int y = 0; y < s->h; y++) {
+            for (int x = 0; x < s->w; x++) {
                 const bool in = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
                 const uint16_t want =
                     in ? fb[((y - r.y) * 240 / r.h) * 320 + (x - r.x) * 320 / r.w] : static_cast<uint16_t>(0);
-                if(sdlglut_test_screen_pixel(x, y) != want) {
+                if (sdlglut_test_screen_pixel(x, y) != want) {
                     return ::testing::AssertionFailure() << "differs at " << x << "," << y;
                 }
             }
@@ -67,7 +64,7 @@ protected:
 TEST_F(ScaleWindowTest, IntegerScalesShowEveryFramePixelAsASquare)
 {
     glutSetCursor(GLUT_CURSOR_NONE);
-    for(int k : {2, 3, 1}) {
+    for (int k : {2, 3, 1}) {
         SCOPED_TRACE(k);
         ASSERT_TRUE(sdlglut_test_set_mode(k, false));
         SDL_Surface *s = sdlglut_test_surface();
@@ -123,10 +120,10 @@ TEST_F(ScaleWindowTest, PointerIsMappedToFramePixels)
     const struct {
         int wx, wy, fx, fy;
     } cases[] = {
-        {180, 110, 0, 0}, {181, 111, 0, 0}, {182, 113, 1, 1}, {819, 589, 319, 239},
-        {500, 400, 160, 145}, {0, 0, 0, 0}, {999, 699, 319, 239}, {100, 300, 0, 95},
+        {180, 110, 0, 0},     {181, 111, 0, 0}, {182, 113, 1, 1},     {819, 589, 319, 239},
+        {500, 400, 160, 145}, {0, 0, 0, 0},     {999, 699, 319, 239}, {100, 300, 0, 95},
     };
-    for(const auto &c : cases) {
+    for (const auto &c : cases) {
         rec::log().clear();
         sdlglut_test_push_mouse_motion(c.wx, c.wy);
         sdlglut_test_pass();
@@ -157,7 +154,7 @@ TEST_F(ScaleWindowTest, ResizedWindowShowsTheWholeFrame)
         {1300, 250, {490, 5, 320, 240, 1}},
         {320, 240, {0, 0, 320, 240, 1}},
     };
-    for(const auto &c : sizes) {
+    for (const auto &c : sizes) {
         SCOPED_TRACE(c.w);
         rec::log().clear();
         sdlglut_test_push_resize(c.w, c.h);
@@ -195,7 +192,7 @@ TEST_F(ScaleWindowTest, FullScreenKeysToggleAndReachNoScreen)
         ev.key.keysym.sym = static_cast<SDLKey>(sym);
         ev.key.keysym.mod = static_cast<SDLMod>(mod);
         sdlglut_test_push_event(ev);
-        while(sdlglut_test_pass() > 0) {
+        while (sdlglut_test_pass() > 0) {
         }
     };
     push_key(SDLK_F11, true, 0);
@@ -210,7 +207,7 @@ TEST_F(ScaleWindowTest, FullScreenKeysToggleAndReachNoScreen)
     EXPECT_TRUE(sdlglut_test_surface()->flags & SDL_FULLSCREEN);
     push_key(SDLK_KP_ENTER, false, 0);
     // Only redisplays so far.
-    for(const std::string &line : log()) EXPECT_EQ("display", line);
+    for (const std::string &line : log()) EXPECT_EQ("display", line);
     rec::log().clear();
     push_key(SDLK_RETURN, true, 0);
     push_key(SDLK_RETURN, false, 0);
@@ -244,8 +241,8 @@ TEST(FramePacing, AtMostSixtyPassesASecond)
     // the rhythm.
     unsigned int now = 1000;
     unsigned int frames = 0;
-    for(unsigned int t = 1000; t < 2000; t++) {
-        if(sdlglut_frame_wait(t, &p) == 0) frames++;
+    for (unsigned int t = 1000; t < 2000; t++) {
+        if (sdlglut_frame_wait(t, &p) == 0) frames++;
         now = t;
     }
     (void)now;

@@ -34,72 +34,72 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes read_bytes(const std::string &name)
 {
-	std::ifstream in(name, std::ios::binary);
-	if(!in) {
-		return {};
-	}
-	return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 bool exists(const std::string &name)
 {
-	struct stat st;
-	return stat(name.c_str(), &st) == 0;
+    struct stat st;
+    return stat(name.c_str(), &st) == 0;
 }
 
 // Level file bytes of a level with n two-point strokes.
 Bytes level_bytes(int n)
 {
-	Level lv;
-	for(int i = 0; i < n; i++) {
-		PolyLine *pl = lv.add_line(std::make_unique<PolyLine>());
-		pl->add_point(Vector2(-1.0f + 0.01f * (float)i, -0.5f), 0);
-		pl->add_point(Vector2(1.0f, -0.5f + 0.01f * (float)i), 0);
-		lv.fin_line(pl, false, i % 8);
-	}
-	Bytes b;
-	EXPECT_TRUE(lv.to_bytes(&b));
-	return b;
+    Level lv;
+    for (int i = 0; i < n; i++) {
+        PolyLine *pl = lv.add_line(std::make_unique<PolyLine>());
+        pl->add_point(Vector2(-1.0f + 0.01f * (float)i, -0.5f), 0);
+        pl->add_point(Vector2(1.0f, -0.5f + 0.01f * (float)i), 0);
+        lv.fin_line(pl, false, i % 8);
+    }
+    Bytes b;
+    EXPECT_TRUE(lv.to_bytes(&b));
+    return b;
 }
 
 // A noisy 256 x 256 thumbnail (so its PNG is some tens of kilobytes).
 std::vector<unsigned int> thumb_pixels(unsigned int seed)
 {
-	std::vector<unsigned int> px(256 * 256);
-	unsigned int x = seed * 2654435761u + 1;
-	for(unsigned int &p : px) {
-		x = x * 1103515245u + 12345u;
-		p = 0xff000000u | (x >> 8);
-	}
-	return px;
+    std::vector<unsigned int> px(256 * 256);
+    unsigned int x = seed * 2654435761u + 1;
+    for (unsigned int &p : px) {
+        x = x * 1103515245u + 12345u;
+        p = 0xff000000u | (x >> 8);
+    }
+    return px;
 }
 
 // The two versions of a slot a test switches between.
 struct Version {
-	Bytes level;
-	std::vector<unsigned int> thumb;
-	Bytes png;	// the thumbnail file save_slot writes
+    Bytes level;
+    std::vector<unsigned int> thumb;
+    Bytes png;  // the thumbnail file save_slot writes
 };
 
 Version make_version(const ScratchDir &dir, int strokes, unsigned int seed)
 {
-	Version v;
-	v.level = level_bytes(strokes);
-	v.thumb = thumb_pixels(seed);
-	std::string name = dir.file("reference.png");
-	EXPECT_EQ(save_image(name.c_str(), v.thumb.data(), 256, 256, QIMRA_FMT_PNG), 0);
-	v.png = read_bytes(name);
-	std::remove(name.c_str());
-	return v;
+    Version v;
+    v.level = level_bytes(strokes);
+    v.thumb = thumb_pixels(seed);
+    std::string name = dir.file("reference.png");
+    EXPECT_EQ(save_image(name.c_str(), v.thumb.data(), 256, 256, QIMRA_FMT_PNG), 0);
+    v.png = read_bytes(name);
+    std::remove(name.c_str());
+    return v;
 }
 
 int kill_step;
 
 void kill_at_step(int step)
 {
-	if(step == kill_step) {
-		raise(SIGKILL);
-	}
+    if (step == kill_step) {
+        raise(SIGKILL);
+    }
 }
 
 // Runs a save of `v` into `slot` in a child process; the child is killed at
@@ -107,23 +107,23 @@ void kill_at_step(int step)
 // microseconds (negative: not at all). Returns once the child is gone.
 void save_in_child(const std::string &slot, const Version &v, int step, long delay_us)
 {
-	pid_t pid = fork();
-	ASSERT_NE(pid, -1);
-	if(pid == 0) {
-		kill_step = step;
-		slot_save_test_hook(step > 0 ? kill_at_step : nullptr);
-		bool ok = save_slot(slot.c_str(), v.level, v.thumb.data(), 256, 256, nullptr);
-		_exit(ok ? 0 : 1);
-	}
-	if(delay_us >= 0) {
-		usleep((useconds_t)delay_us);
-		kill(pid, SIGKILL);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	if(step == 0 && delay_us < 0) {
-		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-	}
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        kill_step = step;
+        slot_save_test_hook(step > 0 ? kill_at_step : nullptr);
+        bool ok = save_slot(slot.c_str(), v.level, v.thumb.data(), 256, 256, nullptr);
+        _exit(ok ? 0 : 1);
+    }
+    if (delay_us >= 0) {
+        usleep((useconds_t)delay_us);
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (step == 0 && delay_us < 0) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 // The slot holds one of the two versions as a pair, or one of the levels
@@ -131,68 +131,68 @@ void save_in_child(const std::string &slot, const Version &v, int step, long del
 // is neither.
 int check_pair(const std::string &slot, const Version v[2], std::string *what)
 {
-	Bytes level = read_bytes(slot);
-	int which = level == v[0].level ? 0 : level == v[1].level ? 1 : -1;
-	if(which < 0) {
-		*what = "the level file is neither version (" + std::to_string(level.size()) + " bytes)";
-		return -1;
-	}
-	if(exists(slot + ".png") && read_bytes(slot + ".png") != v[which].png) {
-		*what = "the thumbnail does not belong to the level";
-		return -1;
-	}
-	Level lv;
-	if(!lv.load(slot.c_str())) {
-		*what = "the level does not load";
-		return -1;
-	}
-	return which;
+    Bytes level = read_bytes(slot);
+    int which = level == v[0].level ? 0 : level == v[1].level ? 1 : -1;
+    if (which < 0) {
+        *what = "the level file is neither version (" + std::to_string(level.size()) + " bytes)";
+        return -1;
+    }
+    if (exists(slot + ".png") && read_bytes(slot + ".png") != v[which].png) {
+        *what = "the thumbnail does not belong to the level";
+        return -1;
+    }
+    Level lv;
+    if (!lv.load(slot.c_str())) {
+        *what = "the level does not load";
+        return -1;
+    }
+    return which;
 }
 
 // Files in the folder besides the slot's pair.
 std::vector<std::string> litter(const ScratchDir &dir)
 {
-	std::vector<std::string> out;
-	for(const std::string &e : dir.entries()) {
-		if(e != "level3.lvl" && e != "level3.lvl.png") {
-			out.push_back(e);
-		}
-	}
-	return out;
+    std::vector<std::string> out;
+    for (const std::string &e : dir.entries()) {
+        if (e != "level3.lvl" && e != "level3.lvl.png") {
+            out.push_back(e);
+        }
+    }
+    return out;
 }
 
 // The slot files every screen reads and writes: "levels/level<n>.lvl".
 TEST(SlotPath, NamesTheLevelFileOfASlot)
 {
-	struct Case {
-		int slot;
-		const char *dir;
-		const char *path;
-	};
-	const Case cases[] = {
-		{0, nullptr, "levels/level0.lvl"},
-		{7, nullptr, "levels/level7.lvl"},
-		{3, "fresh", "fresh/level3.lvl"},
-	};
-	for(const Case &c : cases) {
-		EXPECT_EQ(c.dir ? slot_path(c.slot, c.dir) : slot_path(c.slot), c.path) << c.slot;
-	}
+    struct Case {
+        int slot;
+        const char *dir;
+        const char *path;
+    };
+    const Case cases[] = {
+        {0, nullptr, "levels/level0.lvl"},
+        {7, nullptr, "levels/level7.lvl"},
+        {3, "fresh", "fresh/level3.lvl"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.dir ? slot_path(c.slot, c.dir) : slot_path(c.slot), c.path) << c.slot;
+    }
 }
 
 TEST(SlotSave, WritesTheLevelAndItsThumbnail)
 {
-	ScratchDir dir;
-	Version v = make_version(dir, 3, 1);
-	std::string slot = dir.file("level3.lvl");
-	std::string why = "untouched";
-	ASSERT_TRUE(save_slot(slot.c_str(), v.level, v.thumb.data(), 256, 256, &why));
-	EXPECT_EQ(why, "untouched");
-	EXPECT_EQ(read_bytes(slot), v.level);
-	EXPECT_EQ(read_bytes(slot + ".png"), v.png);
-	EXPECT_TRUE(litter(dir).empty());
-	// without a thumbnail the old one goes: it showed another level
-	ASSERT_TRUE(save_slot(slot.c_str(), v.level, nullptr, 0, 0, &why));
-	EXPECT_FALSE(exists(slot + ".png"));
+    ScratchDir dir;
+    Version v = make_version(dir, 3, 1);
+    std::string slot = dir.file("level3.lvl");
+    std::string why = "untouched";
+    ASSERT_TRUE(save_slot(slot.c_str(), v.level, v.thumb.data(), 256, 256, &why));
+    EXPECT_EQ(why, "untouched");
+    EXPECT_EQ(read_bytes(slot), v.level);
+    EXPECT_EQ(read_bytes(slot + ".png"), v.png);
+    EXPECT_TRUE(litter(dir).empty());
+    // without a thumbnail the old one goes: it showed another level
+    ASSERT_TRUE(save_slot(slot.c_str(), v.level, nullptr, 0, 0, &why));
+    EXPECT_FALSE(exists(slot + ".png"));
 }
 
 // A child process saving into the slot is killed at every step of the save
@@ -200,51 +200,52 @@ TEST(SlotSave, WritesTheLevelAndItsThumbnail)
 // new level with its own thumbnail, or at worst without one.
 TEST(SlotSave, AKillAtAnyMomentLeavesAConsistentPair)
 {
-	ScratchDir dir;
-	const Version v[2] = {make_version(dir, 2, 7), make_version(dir, 40, 8)};
-	const std::string slot = dir.file("level3.lvl");
-	save_in_child(slot, v[0], 0, -1);
-	int current = 0;
-	std::string what;
+    ScratchDir dir;
+    const Version v[2] = {make_version(dir, 2, 7), make_version(dir, 40, 8)};
+    const std::string slot = dir.file("level3.lvl");
+    save_in_child(slot, v[0], 0, -1);
+    int current = 0;
+    std::string what;
 
-	// Every step of the save, in both directions.
-	for(int step = 1; step <= 6; step++) {
-		for(int dirn = 0; dirn < 2; dirn++) {
-			int target = 1 - current;
-			save_in_child(slot, v[target], step, -1);
-			int got = check_pair(slot, v, &what);
-			ASSERT_GE(got, 0) << "killed at step " << step << ": " << what;
-			bool renamed = step >= 4;
-			EXPECT_EQ(got, renamed ? target : current) << "step " << step;
-			EXPECT_EQ(exists(slot + ".png"), step < 3 || step >= 5) << "step " << step;
-			current = got;
-		}
-	}
+    // Every step of the save, in both directions.
+    for (int step = 1; step <= 6; step++) {
+        for (int dirn = 0; dirn < 2; dirn++) {
+            int target = 1 - current;
+            save_in_child(slot, v[target], step, -1);
+            int got = check_pair(slot, v, &what);
+            ASSERT_GE(got, 0) << "killed at step " << step << ": " << what;
+            bool renamed = step >= 4;
+            EXPECT_EQ(got, renamed ? target : current) << "step " << step;
+            EXPECT_EQ(exists(slot + ".png"), step < 3 || step >= 5) << "step " << step;
+            current = got;
+        }
+    }
 
-	// Kills at moments spread over the length of a whole save.
-	auto t0 = std::chrono::steady_clock::now();
-	save_in_child(slot, v[1 - current], 0, -1);
-	current = 1 - current;
-	long save_us = (long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-	save_us = std::max(save_us, 2000L);
-	const int kills = 20;
-	int seen[2] = {0, 0};
-	for(int k = 0; k < kills; k++) {
-		long delay = save_us * k / (kills - 4);	// the last ones come after the save
-		save_in_child(slot, v[1 - current], 0, delay);
-		int got = check_pair(slot, v, &what);
-		ASSERT_GE(got, 0) << "killed after " << delay << " us: " << what;
-		seen[got != current]++;
-		current = got;
-	}
-	// some kills came before the new level was in place, some after
-	EXPECT_GT(seen[1], 0);
+    // Kills at moments spread over the length of a whole save.
+    auto t0 = std::chrono::steady_clock::now();
+    save_in_child(slot, v[1 - current], 0, -1);
+    current = 1 - current;
+    long save_us =
+        (long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    save_us = std::max(save_us, 2000L);
+    const int kills = 20;
+    int seen[2] = {0, 0};
+    for (int k = 0; k < kills; k++) {
+        long delay = save_us * k / (kills - 4);  // the last ones come after the save
+        save_in_child(slot, v[1 - current], 0, delay);
+        int got = check_pair(slot, v, &what);
+        ASSERT_GE(got, 0) << "killed after " << delay << " us: " << what;
+        seen[got != current]++;
+        current = got;
+    }
+    // some kills came before the new level was in place, some after
+    EXPECT_GT(seen[1], 0);
 
-	// The next complete save leaves the new pair and no temporary files.
-	save_in_child(slot, v[0], 0, -1);
-	EXPECT_EQ(check_pair(slot, v, &what), 0) << what;
-	EXPECT_TRUE(exists(slot + ".png"));
-	EXPECT_TRUE(litter(dir).empty()) << litter(dir).size() << " left, the first: " << litter(dir)[0];
+    // The next complete save leaves the new pair and no temporary files.
+    save_in_child(slot, v[0], 0, -1);
+    EXPECT_EQ(check_pair(slot, v, &what), 0) << what;
+    EXPECT_TRUE(exists(slot + ".png"));
+    EXPECT_TRUE(litter(dir).empty()) << litter(dir).size() << " left, the first: " << litter(dir)[0];
 }
 
 // A thumbnail that cannot be written fails the whole save: the old pair
@@ -253,79 +254,79 @@ TEST(SlotSave, AKillAtAnyMomentLeavesAConsistentPair)
 // not a file stands where the thumbnail goes.
 TEST(SlotSave, AFailedThumbnailWriteKeepsTheOldPair)
 {
-	ScratchDir dir;
-	const Version old_v = make_version(dir, 1, 3), new_v = make_version(dir, 5, 4);
-	const std::string slot = dir.file("level3.lvl");
-	ASSERT_TRUE(save_slot(slot.c_str(), old_v.level, old_v.thumb.data(), 256, 256, nullptr));
+    ScratchDir dir;
+    const Version old_v = make_version(dir, 1, 3), new_v = make_version(dir, 5, 4);
+    const std::string slot = dir.file("level3.lvl");
+    ASSERT_TRUE(save_slot(slot.c_str(), old_v.level, old_v.thumb.data(), 256, 256, nullptr));
 
-	pid_t pid = fork();
-	ASSERT_NE(pid, -1);
-	if(pid == 0) {
-		signal(SIGXFSZ, SIG_IGN);
-		struct rlimit rl = {4096, 4096};	// room for the level, not for the PNG
-		setrlimit(RLIMIT_FSIZE, &rl);
-		std::string why;
-		bool ok = save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 256, 256, &why);
-		_exit(!ok && why == "the disk is full" ? 0 : 1);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as a full disk";
-	EXPECT_EQ(read_bytes(slot), old_v.level);
-	EXPECT_EQ(read_bytes(slot + ".png"), old_v.png);
-	EXPECT_TRUE(litter(dir).empty());
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {4096, 4096};  // room for the level, not for the PNG
+        setrlimit(RLIMIT_FSIZE, &rl);
+        std::string why;
+        bool ok = save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 256, 256, &why);
+        _exit(!ok && why == "the disk is full" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as a full disk";
+    EXPECT_EQ(read_bytes(slot), old_v.level);
+    EXPECT_EQ(read_bytes(slot + ".png"), old_v.png);
+    EXPECT_TRUE(litter(dir).empty());
 
-	ASSERT_EQ(std::remove((slot + ".png").c_str()), 0);
-	ASSERT_EQ(mkdir((slot + ".png").c_str(), 0755), 0);
-	std::string why;
-	EXPECT_FALSE(save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 256, 256, &why));
-	EXPECT_FALSE(why.empty());
-	EXPECT_EQ(read_bytes(slot), old_v.level);
-	rmdir((slot + ".png").c_str());
+    ASSERT_EQ(std::remove((slot + ".png").c_str()), 0);
+    ASSERT_EQ(mkdir((slot + ".png").c_str(), 0755), 0);
+    std::string why;
+    EXPECT_FALSE(save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 256, 256, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(read_bytes(slot), old_v.level);
+    rmdir((slot + ".png").c_str());
 }
 
 // Temporary files an interrupted save left behind are removed by the next
 // save into that slot; other slots' files and other names stay.
 TEST(SlotSave, StaleTemporaryFilesOfTheSlotAreRemoved)
 {
-	ScratchDir dir;
-	Version v = make_version(dir, 2, 5);
-	const char *const stale[] = {"level3.lvl.Ab12Cd", "level3.lvl.zzzzzz", "level3.lvl.png.Q1w2E3"};
-	const char *const kept[] = {"level2.lvl.Ab12Cd", "level3.lvl.bak", "level3.lvl.png.bak", "level3.lvl.Ab12Cd7",
-				    "level3.lvl.Ab-2Cd", "notes.txt"};
-	for(const char *n : stale) {
-		std::ofstream(dir.file(n)) << "partial";
-	}
-	for(const char *n : kept) {
-		std::ofstream(dir.file(n)) << "keep me";
-	}
-	// a directory of the pattern is not ours to remove
-	ASSERT_EQ(mkdir(dir.file("level3.lvl.DIR123").c_str(), 0755), 0);
+    ScratchDir dir;
+    Version v = make_version(dir, 2, 5);
+    const char *const stale[] = {"level3.lvl.Ab12Cd", "level3.lvl.zzzzzz", "level3.lvl.png.Q1w2E3"};
+    const char *const kept[] = {"level2.lvl.Ab12Cd",  "level3.lvl.bak",    "level3.lvl.png.bak",
+                                "level3.lvl.Ab12Cd7", "level3.lvl.Ab-2Cd", "notes.txt"};
+    for (const char *n : stale) {
+        std::ofstream(dir.file(n)) << "partial";
+    }
+    for (const char *n : kept) {
+        std::ofstream(dir.file(n)) << "keep me";
+    }
+    // a directory of the pattern is not ours to remove
+    ASSERT_EQ(mkdir(dir.file("level3.lvl.DIR123").c_str(), 0755), 0);
 
-	ASSERT_TRUE(save_slot(dir.file("level3.lvl").c_str(), v.level, v.thumb.data(), 256, 256, nullptr));
-	for(const char *n : stale) {
-		EXPECT_FALSE(exists(dir.file(n))) << n;
-	}
-	for(const char *n : kept) {
-		EXPECT_TRUE(exists(dir.file(n))) << n;
-	}
-	EXPECT_TRUE(exists(dir.file("level3.lvl.DIR123")));
-	rmdir(dir.file("level3.lvl.DIR123").c_str());
+    ASSERT_TRUE(save_slot(dir.file("level3.lvl").c_str(), v.level, v.thumb.data(), 256, 256, nullptr));
+    for (const char *n : stale) {
+        EXPECT_FALSE(exists(dir.file(n))) << n;
+    }
+    for (const char *n : kept) {
+        EXPECT_TRUE(exists(dir.file(n))) << n;
+    }
+    EXPECT_TRUE(exists(dir.file("level3.lvl.DIR123")));
+    rmdir(dir.file("level3.lvl.DIR123").c_str());
 }
 
 // A FIFO or a device named as a level file is refused without waiting for a
 // writer (opening a FIFO for reading used to block for ever).
 TEST(SlotLoad, OnlyRegularFilesAreRead)
 {
-	ScratchDir dir;
-	std::string fifo = dir.file("level0.lvl");
-	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-	for(const std::string &name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
-		Level lv;
-		alarm(20);	// a hang ends the test here
-		EXPECT_FALSE(lv.load(name.c_str())) << name;
-		alarm(0);
-	}
+    ScratchDir dir;
+    std::string fifo = dir.file("level0.lvl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string &name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        Level lv;
+        alarm(20);  // a hang ends the test here
+        EXPECT_FALSE(lv.load(name.c_str())) << name;
+        alarm(0);
+    }
 }
 
 }  // namespace

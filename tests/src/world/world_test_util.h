@@ -23,25 +23,25 @@ bool near565(uint16_t a, uint16_t b);
 // A new empty directory (removed with everything in it by the destructor).
 class ScratchDir {
 public:
-	ScratchDir();
-	~ScratchDir();
-	const std::string &path() const { return dir; }
-	std::string file(const char *name) const { return dir + "/" + name; }
-	// Names of the entries in the directory.
-	std::vector<std::string> entries() const;
+    ScratchDir();
+    ~ScratchDir();
+    const std::string &path() const { return dir; }
+    std::string file(const char *name) const { return dir + "/" + name; }
+    // Names of the entries in the directory.
+    std::vector<std::string> entries() const;
 
 private:
-	std::string dir;
+    std::string dir;
 };
 
 // Changes the working directory for the lifetime of the object.
 class ChangeDir {
 public:
-	explicit ChangeDir(const std::string &dir);
-	~ChangeDir();
+    explicit ChangeDir(const std::string &dir);
+    ~ChangeDir();
 
 private:
-	std::string prev;
+    std::string prev;
 };
 
 // A w x h 32-bit TGA (with alpha) whose pixel i is pixel(i); the image
@@ -55,12 +55,12 @@ bool write_bytes(const std::string &fname, const std::vector<unsigned char> &dat
 
 // Little-endian level-file builder.
 struct Bytes {
-	std::vector<unsigned char> data;
-	Bytes &i32(int32_t v);
-	Bytes &f32(float v);
-	Bytes &u32(uint32_t v);
+    std::vector<unsigned char> data;
+    Bytes &i32(int32_t v);
+    Bytes &f32(float v);
+    Bytes &u32(uint32_t v);
 };
 
-}	// namespace world_test
+}  // namespace world_test
 
 #endif
