@@ -50,6 +50,13 @@ void draw_backdrop(float pan)
     ras_blit(&fb_pix, &back_pix, 0, 0, -1, -1);
 }
 
+bool backdrop_covers(int w, int h)
+{
+    // draw_backdrop copies the whole image, 16-bit to 16-bit, to (0, 0).
+    return back_pix.pixels && back_pix.fmt == RAS_FMT_16 && back_pix.bytes_per_line > 0 && w > 0 && h > 0 &&
+           back_pix.width >= w && back_pix.height >= h;
+}
+
 bool load_backdrop(const char *fname)
 {
     int xsz = 0, ysz = 0;

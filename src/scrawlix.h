@@ -23,6 +23,9 @@ void reshape(int x, int y);
 // Copies the backdrop into the top-left corner of the frame buffer. pan is
 // accepted and ignored: the backdrop does not scroll.
 void draw_backdrop(float pan);
+// Whether draw_backdrop sets every pixel of a w x h frame buffer (a loaded
+// backdrop at least that large): what lay there before does not show.
+bool backdrop_covers(int w, int h);
 
 // Loads an image file as the backdrop, converted once to the frame buffer's
 // 16-bit format. False (backdrop unchanged) when the file cannot be loaded.

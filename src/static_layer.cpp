@@ -160,7 +160,7 @@ bool layer_shift(GLfixed pan_x, int w, long *dx)
 
 // The frame's backdrop and level from the recorded layer; false when that
 // cannot be done (then nothing has been drawn).
-bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfixed pan_x, int w, float pan)
+bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfixed pan_x, int w, int vp_h, float pan)
 {
     if (scroll.key != key) {
         drop_tiles();
@@ -202,6 +202,12 @@ bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfix
         }
         show.push_back(list);
     }
+    // Recording the tiles wrote nothing to the frame buffer (fragments are
+    // captured instead), so the clear is needed only where the backdrop
+    // leaves pixels of the last frame.
+    if (!backdrop_covers(w, vp_h)) {
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     draw_backdrop(pan);
     for (const fgl_fragments *list : show) {
         fglReplayFragments(list, (GLint)dx, 0);
@@ -236,11 +242,11 @@ void draw_static_layer(const Level *level, float pan)
         return;
     }
     // The kept copy above sets every pixel; a drawn layer may not (the
-    // backdrop can be smaller than the frame).
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (n && scrolled && replay_scrolled(level, key, pan_x, vp[2], pan)) {
+    // backdrop can be smaller than the frame). The replay clears for itself.
+    if (n && scrolled && replay_scrolled(level, key, pan_x, vp[2], vp[3], pan)) {
         return;
     }
+    glClear(GL_COLOR_BUFFER_BIT);
     draw_backdrop(pan);
     level->draw();
     if (n) {

@@ -33,6 +33,7 @@
 #include "constants.h"
 #include "editor.h"
 #include "fast_draw.h"
+#include "level.h"
 #include "static_layer.h"
 #include "game.h"
 #include "parts.h"
@@ -422,3 +423,48 @@ TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
 }
 
 }  // namespace
+
+// A scrolled frame is replayed over the backdrop without clearing the frame
+// buffer first when the backdrop covers it: nothing the buffer held before
+// may show. Each scrolled frame is drawn twice, once over a cleared buffer
+// and once over noise, and both must be the same, pixel for pixel.
+TEST_F(FastDrawTest, ScrolledFrameSameOverAnyLeftover)
+{
+    EXPECT_TRUE(backdrop_covers(W, H));
+    EXPECT_FALSE(backdrop_covers(W + 1, H));
+    EXPECT_FALSE(backdrop_covers(W, H + 1));
+    Level level;
+    ASSERT_TRUE(level.from_bytes(walk_level().b));
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_backdrop(0);
+    const std::vector<uint16_t> back(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
+    fast_drawing = true;
+    std::vector<uint16_t> over_clear(W * H);
+    const float steps[] = {0.01f, 0.37f, -0.5f, 1.2f, -2.0f};
+    for (float step : steps) {
+        SCOPED_TRACE(testing::Message() << "moved by " << step);
+        for (int pass = 0; pass < 2; pass++) {
+            static_layer_forget();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glTranslatef(0.2f, 0, 0);
+            draw_static_layer(&level, 0);  // the frame before, drawn in full
+            uint16_t *fb = fglGetFrameBuffer();
+            for (uint32_t i = 0; i < (uint32_t)(W * H); i++) {
+                fb[i] = pass == 0 ? 0 : (uint16_t)((i * 2654435761u) >> 9);
+            }
+            glLoadIdentity();
+            glTranslatef(0.2f - step, 0, 0);
+            draw_static_layer(&level, 0);  // the scrolled frame, replayed
+            if (pass == 0) {
+                std::copy(fb, fb + W * H, over_clear.begin());
+            }
+        }
+        const uint16_t *fb = fglGetFrameBuffer();
+        EXPECT_TRUE(std::equal(fb, fb + W * H, over_clear.begin()));
+        EXPECT_FALSE(std::equal(back.begin(), back.end(), fb));       // the level shows
+        EXPECT_GT(static_layer_bytes(), (unsigned long)(W * H * 2));  // the tiles were recorded
+    }
+    glLoadIdentity();
+    static_layer_forget();
+}
