@@ -37,8 +37,11 @@ struct frag_span {
     uint16_t replace;
 };
 
-constexpr int BAND_SHIFT = 5;
-constexpr int BAND = 1 << BAND_SHIFT;  // columns of a band; spans are cut at band borders
+constexpr int BAND_SHIFT = 7;
+// Columns of a band; spans are cut at band borders. Each cut costs the
+// replay a span (about 20 instructions); 128 columns cut a stroke's rows
+// seldom and still let the replay skip most of a tile off the frame.
+constexpr int BAND = 1 << BAND_SHIFT;
 
 // Band of column x (x >> BAND_SHIFT, rounding toward minus infinity).
 inline int32_t band_of(int32_t x) { return static_cast<int32_t>(static_cast<int64_t>(x) >> BAND_SHIFT); }
