@@ -196,6 +196,11 @@ bool finish(fgl_fragments *l)
 template <bool CLIP>
 void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const uint64_t *w, int64_t dx, int xres)
 {
+    // The constants stay in registers (see blend565.h).
+    blend_consts kc;
+#if defined(__GNUC__) && !defined(__wasm__)
+    __asm__("" : "+r"(kc.spread), "+r"(kc.spread_mask), "+r"(kc.gather_mask), "+r"(kc.gather));
+#endif
     for (; s < end; w += s->n, s++) {
         const int64_t x = static_cast<int64_t>(s->x) + dx;
         int64_t lo = x, hi = x + s->n;
@@ -211,11 +216,6 @@ void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const
             for (int i = 0; i < k; i++) px[i] = static_cast<uint16_t>(sw[i]);
             continue;
         }
-        // The constants stay in registers (see blend565.h).
-        blend_consts kc;
-#if defined(__GNUC__) && !defined(__wasm__)
-        __asm__("" : "+r"(kc.spread), "+r"(kc.spread_mask), "+r"(kc.gather_mask), "+r"(kc.gather));
-#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // 255 - a is byte 2 of a word in memory.
         const uint8_t *ia = reinterpret_cast<const uint8_t *>(sw) + 2;
