@@ -131,11 +131,19 @@ const int local_scale = 256;
 
 void collect_vertex(void *ctx, const StrokeVertex &v) { ((std::vector<StrokeVertex> *)ctx)->push_back(v); }
 
+bool same_box(const Box &a, const Box &b)
+{
+    for (int i = 0; i < 4; i++) {
+        if (!(a.verts[i].x == b.verts[i].x && a.verts[i].y == b.verts[i].y)) return false;
+    }
+    return true;
+}
+
 const std::vector<StrokeVertex> &local_geometry(int part, const Box &box, int quads)
 {
     std::vector<PartGeometry> &kept = part_geometry[part];
     for (const PartGeometry &g : kept) {
-        if (g.quads == quads && memcmp(&g.box, &box, sizeof box) == 0) {
+        if (g.quads == quads && same_box(g.box, box)) {
             return g.verts;
         }
     }
@@ -191,7 +199,7 @@ bool draw_part_fast(const Box &box, int part, const Body &body, const Color &col
     const int64_t px = (int64_t)((double)pos.x * 4294967296.0);
     const int64_t py = (int64_t)((double)pos.y * 4294967296.0);
     // 1 / 2.66666 in 8.24 (the texture's s per unit x).
-    const int64_t s_per_x = (int64_t)(16777216.0 / 2.66666 + 0.5);
+    const int64_t s_per_x = std::llround(16777216.0 / 2.66666);
 
     static std::vector<StrokeVertex> world;
     world.resize(local.size());
