@@ -33,18 +33,6 @@ void draw_cursor(uint16_t *fb, int w, int h, int x, int y)
     }
 }
 
-// memcpy of n pixels in pieces of at most 1 KiB. On x86 glibc copies a
-// block above a few KiB with `rep movsb`, which callgrind counts as one
-// instruction per byte (a frame: 153,600); below that it copies 32 bytes
-// an instruction. The bytes written are the same either way.
-void copy_pixels(void *dst, const uint16_t *src, size_t n)
-{
-    const size_t piece = 512;
-    for (size_t i = 0; i < n; i += piece) {
-        memcpy(static_cast<uint8_t *>(dst) + i * 2, src + i, std::min(piece, n - i) * 2);
-    }
-}
-
 bool is_rgb565(const SDL_PixelFormat *fmt)
 {
     return fmt->BytesPerPixel == 2 && fmt->Rmask == 0xf800 && fmt->Gmask == 0x07e0 && fmt->Bmask == 0x001f;
@@ -148,8 +136,7 @@ void glutSwapBuffers()
         st.format_warned = true;
     }
     st.bars_dirty = false;
-    st.shown.resize(n);
-    copy_pixels(st.shown.data(), pixels, n);
+    st.shown.assign(pixels, pixels + n);
     SDL_Flip(st.fbsurf);
     if (st.swap_hook) {
         st.swap_hook();
@@ -194,7 +181,7 @@ bool sdlglut_present(SDL_Surface *surf, const uint16_t *src, int src_w, int src_
     const size_t row_bytes = static_cast<size_t>(w) * 2;
     if (is_rgb565(fmt)) {
         if (w == src_w && surf->pitch == static_cast<int>(row_bytes)) {
-            copy_pixels(dst, src, static_cast<size_t>(w) * static_cast<size_t>(h));
+            memcpy(dst, src, row_bytes * static_cast<size_t>(h));
         } else {
             for (int y = 0; y < h; y++) {
                 memcpy(dst + static_cast<size_t>(y) * surf->pitch,
