@@ -97,6 +97,17 @@ struct ScrollLayer {
     GLfixed model_view[16];     // the model-view matrix they were recorded with
     std::vector<Tile> tiles;
     bool failed = false;  // the level cannot be recorded: draw it
+
+    ScrollLayer() = default;
+    ScrollLayer(const ScrollLayer &) = delete;
+    ScrollLayer &operator=(const ScrollLayer &) = delete;
+    // The recorded lists still held when the program ends are freed too.
+    ~ScrollLayer()
+    {
+        for (Tile &t : tiles) {
+            fglDestroyFragments(t.list);
+        }
+    }
 };
 
 ScrollLayer scroll;
