@@ -669,7 +669,7 @@ template <class W, bool NARROW> void rows_tex_alpha(const poly_consts &pc, const
         const size_t off = static_cast<size_t>(job.scanline_offset[row]) + static_cast<size_t>(x0);
         uint16_t *const end = job.colour + off + n;
         for (ptrdiff_t i = -static_cast<ptrdiff_t>(n); i != 0; i++) {
-            const unsigned char *t = tex + ((static_cast<size_t>(u & mx) + static_cast<size_t>(w & my)) >> 14);
+            const unsigned char *t = tex + static_cast<size_t>((static_cast<W>(u & mx) + (w & my)) >> 14);
             u += du;
             w = static_cast<W>(w + dw);
             const uint32_t a = tab.a[t[TEXEL_A]], ia = tab.ia[t[TEXEL_A]];
