@@ -103,6 +103,26 @@ void convert_rows(uint8_t *dst, int pitch, const SDL_PixelFormat *fmt, const uin
     }
 }
 
+// Whether the w x h frame just presented lies on surface s pixel for pixel:
+// copied as it is (RGB565, unscaled, rows without padding) onto a surface in
+// the program's memory that keeps what was written (no page flipping, no
+// video memory, which can be slow to read back).
+bool surface_is_frame(const SDL_Surface *s, int w, int h)
+{
+    return s->w == w && s->h == h && s->pitch == w * 2 && is_rgb565(s->format) &&
+           !(s->flags & (SDL_HWSURFACE | SDL_DOUBLEBUF)) && !SDL_MUSTLOCK(s) && s->pixels;
+}
+
+// Whether the screen shows the w x h frame already.
+bool already_shown(const uint16_t *pixels, int w, int h)
+{
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(std::max(h, 0)) * 2;
+    if (st.shown_on_surface) {
+        return surface_is_frame(st.fbsurf, w, h) && memcmp(st.fbsurf->pixels, pixels, bytes) == 0;
+    }
+    return st.shown.size() * 2 == bytes && memcmp(st.shown.data(), pixels, bytes) == 0;
+}
+
 }  // namespace
 
 void sdlglut::frame_buffer_size(int *w, int *h)
@@ -126,7 +146,7 @@ void glutSwapBuffers()
     }
     // Nothing changed on screen: leave it (and the window system) alone.
     const size_t n = static_cast<size_t>(fb_w) * static_cast<size_t>(std::max(fb_h, 0));
-    if (!st.bars_dirty && st.shown.size() == n && memcmp(st.shown.data(), pixels, n * 2) == 0) {
+    if (!st.bars_dirty && already_shown(pixels, fb_w, fb_h)) {
         return;
     }
     const ScaleRect r =
@@ -136,7 +156,12 @@ void glutSwapBuffers()
         st.format_warned = true;
     }
     st.bars_dirty = false;
-    st.shown.assign(pixels, pixels + n);
+    st.shown_on_surface = r.scale == 1 && r.x == 0 && r.y == 0 && surface_is_frame(st.fbsurf, fb_w, fb_h);
+    if (st.shown_on_surface) {
+        st.shown.clear();
+    } else {
+        st.shown.assign(pixels, pixels + n);
+    }
     SDL_Flip(st.fbsurf);
     if (st.swap_hook) {
         st.swap_hook();

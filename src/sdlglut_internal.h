@@ -67,8 +67,11 @@ struct State {
     int desk_w = 0, desk_h = 0;
     ScaleRect layout = {0, 0, 0, 0, 1};
     bool bars_dirty = true;
-    // The frame last shown, to leave the screen alone when nothing changed.
+    // The frame last shown, to leave the screen alone when nothing changed:
+    // the window's surface itself when the last frame went onto it as it is
+    // (shown_on_surface; set by every presented frame), else a copy.
     std::vector<uint16_t> shown;
+    bool shown_on_surface = false;
     // RGB565 scratch rows for screens of another pixel format.
     std::vector<uint16_t> scratch;
     // The key whose release is swallowed after it toggled full screen.

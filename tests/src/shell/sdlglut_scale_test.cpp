@@ -216,19 +216,44 @@ TEST_F(ScaleWindowTest, FullScreenKeysToggleAndReachNoScreen)
 }
 
 // A frame equal to the one on screen is not copied again (nor flipped).
+int presents = 0;
+void count_present() { presents++; }
+
+// An unchanged frame is not presented again; a frame with one pixel changed
+// is. At scale 1 the window's surface itself is what the frame is compared
+// with, so a surface written over from outside gets the frame back; scaled,
+// a copy of the frame is kept and the surface is not looked at.
 TEST_F(ScaleWindowTest, UnchangedFrameIsNotPresentedAgain)
 {
     glutSetCursor(GLUT_CURSOR_NONE);
-    fill_frame();
-    glutSwapBuffers();
-    EXPECT_EQ(pattern(5, 5), sdlglut_test_screen_pixel(5, 5));
-    scribble_surface(0x5555);
-    glutSwapBuffers();
-    EXPECT_EQ(0x5555, sdlglut_test_screen_pixel(5, 5)) << "the same frame was copied again";
-    fglGetFrameBuffer()[7 * 320 + 9] ^= 1;
-    glutSwapBuffers();
-    EXPECT_EQ(pattern(5, 5), sdlglut_test_screen_pixel(5, 5));
-    EXPECT_EQ(pattern(9, 7) ^ 1, sdlglut_test_screen_pixel(9, 7));
+    sdlglut_test_on_swap(count_present);
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(sdlglut_test_set_mode(k, false));
+        fill_frame();
+        presents = 0;
+        glutSwapBuffers();
+        EXPECT_EQ(1, presents);
+        EXPECT_EQ(pattern(5, 5), sdlglut_test_screen_pixel(5 * k, 5 * k));
+        glutSwapBuffers();
+        EXPECT_EQ(1, presents) << "the same frame was presented again";
+        scribble_surface(0x5555);
+        glutSwapBuffers();
+        if (k == 1) {
+            EXPECT_EQ(2, presents) << "the screen no longer showed the frame";
+            EXPECT_EQ(pattern(5, 5), sdlglut_test_screen_pixel(5, 5));
+        } else {
+            EXPECT_EQ(1, presents) << "the same frame was presented again";
+            EXPECT_EQ(0x5555, sdlglut_test_screen_pixel(5 * k, 5 * k));
+        }
+        const int before = presents;
+        fglGetFrameBuffer()[7 * 320 + 9] ^= 1;
+        glutSwapBuffers();
+        EXPECT_EQ(before + 1, presents);
+        EXPECT_EQ(pattern(5, 5), sdlglut_test_screen_pixel(5 * k, 5 * k));
+        EXPECT_EQ(pattern(9, 7) ^ 1, sdlglut_test_screen_pixel(9 * k, 7 * k));
+    }
+    sdlglut_test_on_swap(nullptr);
 }
 
 TEST(FramePacing, AtMostSixtyPassesASecond)
