@@ -215,7 +215,12 @@ void gl_draw_rect(int x1, int y1, int x2, int y2);
 enum raster_path_kind { RASTER_FAST, RASTER_REFERENCE, RASTER_FAST_NARROW };
 namespace vorn {
 extern raster_path_kind raster_path;
-}
+// Whether fglReplayFragments blends eight fragments at a time where the
+// machine has 128-bit integer vectors (x86-64; elsewhere it blends one at a
+// time whatever this says). false takes the loop that blends one at a time,
+// kept as the oracle the wide one is compared with pixel for pixel.
+extern bool wide_replay;
+}  // namespace vorn
 
 // ---------------------------------------------------------------------------
 // Vertex pipeline and lighting (immed.cpp, shade.cpp)

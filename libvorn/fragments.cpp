@@ -13,12 +13,29 @@
 // off the frame buffer, clips only the spans of bands across its edges, and
 // blends each fragment with blend_word565, the same arithmetic as the span
 // loops.
+//
+// On machines with 128-bit integer vectors (x86-64) the finished list keeps
+// the words' four fields in four planes of 16-bit values instead (source
+// red, green and blue halves of the blend, 255 - alpha), so that eight
+// fragments of a span load as four vectors and blend together, one channel
+// a 16-bit lane; the one-at-a-time loop (vorn::wide_replay = false) reads
+// the same planes.
 #include <cstdlib>
 #include <cstring>
 
 #include "blend565.h"
 #include "context.h"
 #include "fragments.h"
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#define VORN_WIDE_REPLAY 1
+#else
+#define VORN_WIDE_REPLAY 0
+#endif
+
+namespace vorn {
+bool wide_replay = true;
+}
 
 namespace {
 
@@ -83,7 +100,13 @@ struct fgl_fragments {
     uint32_t *cell_span;  // bands * rows + 1 entries
     uint32_t *cell_word;
     frag_span *spans;
+#if VORN_WIDE_REPLAY
+    // plane p (PLANE_R ...) of fragment i is planes[p * plane_size + i]
+    uint16_t *planes;
+    size_t plane_size;
+#else
     uint64_t *words;
+#endif
     size_t span_count, word_count;
 };
 
@@ -98,15 +121,72 @@ void free_raw(fgl_fragments *l)
     l->raw_count = l->raw_cap = l->raw_word_count = l->raw_word_cap = 0;
 }
 
+#if VORN_WIDE_REPLAY
+// The planes: the source halves of the blend (alpha_word's red, green and
+// blue lanes) and 255 - alpha; an unblended fragment's colour is in PLANE_B.
+enum { PLANE_R, PLANE_G, PLANE_B, PLANE_IA, PLANES };
+// Zeros after each plane, so that the last span's eight-fragment loads stay
+// inside it.
+constexpr size_t PLANE_PAD = 8;
+
+// Fragments n of the planes (zeroed) or false.
+bool alloc_words(fgl_fragments *l, size_t n)
+{
+    l->plane_size = n + PLANE_PAD;
+    l->planes = static_cast<uint16_t *>(std::calloc(PLANES * l->plane_size, sizeof(uint16_t)));
+    return l->planes != nullptr;
+}
+
+// Fragments at .. at + n - 1 from the recorded words w.
+void put_words(fgl_fragments *l, size_t at, const uint64_t *w, size_t n)
+{
+    uint16_t *const p = l->planes + at;
+    const size_t ps = l->plane_size;
+    for (size_t i = 0; i < n; i++) {
+        p[PLANE_R * ps + i] = static_cast<uint16_t>(w[i] >> 27);
+        p[PLANE_G * ps + i] = static_cast<uint16_t>(w[i] >> 43);
+        p[PLANE_B * ps + i] = static_cast<uint16_t>(w[i]);
+        p[PLANE_IA * ps + i] = static_cast<uint16_t>((w[i] >> 16) & 0xFFu);
+    }
+}
+
+void free_words(fgl_fragments *l)
+{
+    std::free(l->planes);
+    l->planes = nullptr;
+    l->plane_size = 0;
+}
+
+size_t words_bytes(const fgl_fragments *l) { return l->planes ? PLANES * l->plane_size * sizeof(uint16_t) : 0; }
+#else
+bool alloc_words(fgl_fragments *l, size_t n)
+{
+    l->words = static_cast<uint64_t *>(std::malloc((n ? n : 1) * sizeof(uint64_t)));
+    return l->words != nullptr;
+}
+
+void put_words(fgl_fragments *l, size_t at, const uint64_t *w, size_t n)
+{
+    std::memcpy(l->words + at, w, n * sizeof(uint64_t));
+}
+
+void free_words(fgl_fragments *l)
+{
+    std::free(l->words);
+    l->words = nullptr;
+}
+
+size_t words_bytes(const fgl_fragments *l) { return l->word_count * sizeof(uint64_t); }
+#endif
+
 void free_finished(fgl_fragments *l)
 {
     std::free(l->cell_span);
     std::free(l->cell_word);
     std::free(l->spans);
-    std::free(l->words);
+    free_words(l);
     l->cell_span = l->cell_word = nullptr;
     l->spans = nullptr;
-    l->words = nullptr;
     l->rows = 0;
     l->first_band = l->bands = 0;
     l->span_count = l->word_count = 0;
@@ -124,10 +204,10 @@ bool finish(fgl_fragments *l)
     l->cell_span = static_cast<uint32_t *>(std::calloc(cells + 1, sizeof(uint32_t)));
     l->cell_word = static_cast<uint32_t *>(std::calloc(cells + 1, sizeof(uint32_t)));
     l->spans = static_cast<frag_span *>(std::malloc((ns ? ns : 1) * sizeof(frag_span)));
-    l->words = static_cast<uint64_t *>(std::malloc((nw ? nw : 1) * sizeof(uint64_t)));
+    const bool words_ok = alloc_words(l, nw);
     uint32_t *next_span = static_cast<uint32_t *>(std::malloc((cells ? cells : 1) * sizeof(uint32_t)));
     uint32_t *next_word = static_cast<uint32_t *>(std::malloc((cells ? cells : 1) * sizeof(uint32_t)));
-    bool ok = l->cell_span && l->cell_word && l->spans && l->words && next_span && next_word;
+    bool ok = l->cell_span && l->cell_word && l->spans && words_ok && next_span && next_word;
     if (ok) {
         l->rows = rows;
         l->first_band = l->band_lo;
@@ -157,7 +237,7 @@ bool finish(fgl_fragments *l)
             d.x = s.x;
             d.n = static_cast<uint16_t>(s.n);
             d.replace = static_cast<uint16_t>(s.replace);
-            std::memcpy(l->words + next_word[c], l->raw_words + w, s.n * sizeof(uint64_t));
+            put_words(l, next_word[c], l->raw_words + w, s.n);
             next_word[c] += s.n;
             w += s.n;
         }
@@ -191,6 +271,102 @@ bool finish(fgl_fragments *l)
     return ok;
 }
 
+#if VORN_WIDE_REPLAY
+using u16x8 = uint16_t __attribute__((vector_size(16)));
+
+inline u16x8 load8(const uint16_t *p)
+{
+    u16x8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store8(uint16_t *p, u16x8 v) { std::memcpy(p, &v, sizeof v); }
+
+// The planes from fragment j on.
+struct planes_at {
+    const uint16_t *r, *g, *b, *ia;
+};
+
+planes_at planes_of(const fgl_fragments *l, size_t j)
+{
+    const uint16_t *p = l->planes + j;
+    const size_t ps = l->plane_size;
+    return {p + PLANE_R * ps, p + PLANE_G * ps, p + PLANE_B * ps, p + PLANE_IA * ps};
+}
+
+// Fragment i blended onto pixel p, one at a time: blend_word565 of the word
+// the planes were taken from.
+inline uint16_t blend_one(uint32_t p, const planes_at &f, int i)
+{
+    const uint32_t ia = f.ia[i];
+    const uint64_t w = uint64_t(f.b[i]) | (uint64_t(ia) << 16) | (uint64_t(f.r[i]) << 27) | (uint64_t(f.g[i]) << 43);
+    return blend_word565(p, w, ia);
+}
+
+// Fragments i .. i + 7 blended onto the pixels p, a channel of a pixel in
+// each 16-bit lane: blend565.h's sums s * a + d * (255 - a) are below 65536,
+// so the lanes hold them whole, and the top 5 or 6 bits of each are the
+// blended channel.
+inline u16x8 blend8(u16x8 p, const planes_at &f, int i)
+{
+    const u16x8 ia = load8(f.ia + i);
+    const u16x8 dr = (p >> 11) << 3;
+    const u16x8 dg = ((p >> 5) << 10) >> 8;
+    const u16x8 db = (p << 11) >> 8;
+    const u16x8 r = (load8(f.r + i) + dr * ia) >> 8;
+    const u16x8 g = (load8(f.g + i) + dg * ia) >> 8;
+    const u16x8 b = (load8(f.b + i) + db * ia) >> 8;
+    return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+}
+
+// Eight lanes of ones then eight of zeros: from entry 8 - n, the lanes of
+// the first n pixels.
+const uint16_t first_lanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                  0,      0,      0,      0,      0,      0,      0,      0};
+
+// Blends the spans s .. end - 1 (fragments from j) onto the row `line`,
+// moved by dx columns; with clip, only their part in columns 0 .. xres - 1.
+// WIDE: eight fragments at a time; the last fewer than eight of a span
+// together too (the pixels after the span read and written back unchanged)
+// where the row has eight pixels from there, else one at a time.
+template <bool CLIP, bool WIDE>
+void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const fgl_fragments *l, size_t j, int64_t dx,
+                 int xres)
+{
+    for (; s < end; j += s->n, s++) {
+        const int64_t x = static_cast<int64_t>(s->x) + dx;
+        int64_t lo = x, hi = x + s->n;
+        if (CLIP) {
+            lo = lo < 0 ? 0 : lo;
+            hi = hi < xres ? hi : xres;
+            if (lo >= hi) continue;
+        }
+        uint16_t *px = line + lo;
+        const planes_at f = planes_of(l, j + static_cast<size_t>(lo - x));
+        const int k = static_cast<int>(hi - lo);
+        if (s->replace) {
+            std::memcpy(px, f.b, static_cast<size_t>(k) * sizeof(uint16_t));
+            continue;
+        }
+        int i = 0;
+        if (WIDE) {
+            for (; i + 8 <= k; i += 8) {
+                store8(px + i, blend8(load8(px + i), f, i));
+            }
+            if (i < k && lo + i + 8 <= xres) {
+                const u16x8 old = load8(px + i);
+                const u16x8 in = load8(first_lanes + 8 - (k - i));
+                store8(px + i, (blend8(old, f, i) & in) | (old & ~in));
+                continue;
+            }
+        }
+        for (; i < k; i++) {
+            px[i] = blend_one(px[i], f, i);
+        }
+    }
+}
+#else
 // Blends the spans s .. end - 1 (words from w) onto the row `line`, moved by
 // dx columns; with clip, only their part in columns 0 .. xres - 1.
 template <bool CLIP>
@@ -231,6 +407,7 @@ void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const
 #endif
     }
 }
+#endif
 
 // The colour buffer and its size, or null when there is none to draw into.
 uint16_t *colour_buffer(int *xres, int *yres)
@@ -379,12 +556,25 @@ void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy)
             const frag_span *end = list->spans + list->cell_span[c + 1];
             if (s == end) continue;
             uint16_t *const line = colour + static_cast<size_t>(r + dy) * static_cast<size_t>(xres);
+#if VORN_WIDE_REPLAY
+            const size_t j = list->cell_word[c];
+            if (vorn::wide_replay) {
+                if (clip) {
+                    replay_cell<true, true>(line, s, end, list, j, dx, xres);
+                } else {
+                    replay_cell<false, true>(line, s, end, list, j, dx, xres);
+                }
+            } else {
+                replay_cell<true, false>(line, s, end, list, j, dx, xres);
+            }
+#else
             const uint64_t *w = list->words + list->cell_word[c];
             if (clip) {
                 replay_cell<true>(line, s, end, w, dx, xres);
             } else {
                 replay_cell<false>(line, s, end, w, dx, xres);
             }
+#endif
         }
     }
 }
@@ -394,7 +584,7 @@ size_t fglFragmentCount(const fgl_fragments *list) { return list ? list->word_co
 size_t fglFragmentBytes(const fgl_fragments *list)
 {
     if (!list) return 0;
-    size_t b = sizeof(fgl_fragments) + list->span_count * sizeof(frag_span) + list->word_count * sizeof(uint64_t);
+    size_t b = sizeof(fgl_fragments) + list->span_count * sizeof(frag_span) + words_bytes(list);
     if (list->cell_span)
         b += 2 * (static_cast<size_t>(list->bands) * static_cast<size_t>(list->rows) + 1) * sizeof(uint32_t);
     return b + list->raw_cap * sizeof(raw_span) + list->raw_word_cap * sizeof(uint64_t);

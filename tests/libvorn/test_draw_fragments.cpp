@@ -104,6 +104,11 @@ protected:
         backdrop.resize(W * H);
         for (uint16_t &p : backdrop) p = static_cast<uint16_t>(rng());
     }
+    void TearDown() override
+    {
+        vorn::wide_replay = true;
+        FrameTest::TearDown();
+    }
     void put_backdrop() { std::copy(backdrop.begin(), backdrop.end(), state.fb.color_buffer); }
     std::vector<uint16_t> frame() const { return {state.fb.color_buffer, state.fb.color_buffer + W * H}; }
 
@@ -179,33 +184,40 @@ protected:
     }
 };
 
+// Both replay loops: eight fragments at a time (where the machine has the
+// vectors for it) and one at a time.
+const bool replay_loops[] = {true, false};
+
 TEST_F(DrawFragments, ReplayAtOffsetZeroEqualsDrawing)
 {
-    for (const Scene &sc : scenes()) {
-        fglCreateContext();
-        glViewport(0, 0, W, H);
-        sc.setup();
-        put_backdrop();
-        draw(sc.polys);
-        const std::vector<uint16_t> drawn = frame();
+    for (const bool wide : replay_loops)
+        for (const Scene &sc : scenes()) {
+            SCOPED_TRACE(wide ? "wide replay" : "one at a time");
+            vorn::wide_replay = wide;
+            fglCreateContext();
+            glViewport(0, 0, W, H);
+            sc.setup();
+            put_backdrop();
+            draw(sc.polys);
+            const std::vector<uint16_t> drawn = frame();
 
-        put_backdrop();
-        fgl_fragments *list = fglCreateFragments();
-        ASSERT_NE(list, nullptr);
-        fglBeginCapture(list, 0);
-        draw(sc.polys);
-        ASSERT_EQ(fglEndCapture(), GL_TRUE) << sc.name;
-        EXPECT_EQ(frame(), backdrop) << sc.name << ": the capture wrote pixels";
-        EXPECT_GT(fglFragmentCount(list), 0u) << sc.name;
-        fglReplayFragments(list, 0, 0);
-        EXPECT_EQ(frame(), drawn) << sc.name;
-        // A second replay over the same backdrop gives the same again.
-        put_backdrop();
-        fglReplayFragments(list, 0, 0);
-        EXPECT_EQ(frame(), drawn) << sc.name;
-        fglDestroyFragments(list);
-        for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
-    }
+            put_backdrop();
+            fgl_fragments *list = fglCreateFragments();
+            ASSERT_NE(list, nullptr);
+            fglBeginCapture(list, 0);
+            draw(sc.polys);
+            ASSERT_EQ(fglEndCapture(), GL_TRUE) << sc.name;
+            EXPECT_EQ(frame(), backdrop) << sc.name << ": the capture wrote pixels";
+            EXPECT_GT(fglFragmentCount(list), 0u) << sc.name;
+            fglReplayFragments(list, 0, 0);
+            EXPECT_EQ(frame(), drawn) << sc.name;
+            // A second replay over the same backdrop gives the same again.
+            put_backdrop();
+            fglReplayFragments(list, 0, 0);
+            EXPECT_EQ(frame(), drawn) << sc.name;
+            fglDestroyFragments(list);
+            for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
+        }
 }
 
 // Captured with the window's columns from x0, replayed at dx = -x0 + m: the
@@ -217,43 +229,85 @@ TEST_F(DrawFragments, ReplayAtAnOffsetEqualsDrawingMoved)
         int x0, mx, my;
     } cases[] = {{0, 0, 7},      {0, 37, 0},     {0, -45, -3}, {-100, 100, 0},
                  {200, -150, 5}, {320, -320, 0}, {-57, 0, 0},  {-300, 250, -2}};
-    for (const Scene &sc : scenes()) {
-        for (const auto &c : cases) {
-            fglCreateContext();
-            glViewport(0, 0, W, H);
-            sc.setup();
-            put_backdrop();
-            draw(sc.polys, c.mx, c.my);
-            const std::vector<uint16_t> drawn = frame();
+    for (const bool wide : replay_loops)
+        for (const Scene &sc : scenes()) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(wide ? "wide replay" : "one at a time");
+                vorn::wide_replay = wide;
+                fglCreateContext();
+                glViewport(0, 0, W, H);
+                sc.setup();
+                put_backdrop();
+                draw(sc.polys, c.mx, c.my);
+                const std::vector<uint16_t> drawn = frame();
 
-            // The capture holds the columns x0 .. x0 + W - 1 of the
-            // polygons where they are; replayed at (mx, my) they must give
-            // the moved polygons' pixels wherever they reach.
-            put_backdrop();
-            fgl_fragments *list = fglCreateFragments();
-            fglBeginCapture(list, c.x0);
-            draw(sc.polys);
-            ASSERT_EQ(fglEndCapture(), GL_TRUE);
-            EXPECT_EQ(frame(), backdrop);
-            fglReplayFragments(list, c.mx, c.my);
-            const std::vector<uint16_t> replayed = frame();
-            int compared = 0;
-            for (int y = 0; y < H; y++) {
-                // rows moved in from outside the captured rows have no fragments
-                if (y - c.my < 0 || y - c.my >= H) continue;
-                for (int x = 0; x < W; x++) {
-                    const int layer_x = x - c.mx;
-                    if (layer_x < c.x0 || layer_x >= c.x0 + W) continue;
-                    ASSERT_EQ(replayed[y * W + x], drawn[y * W + x])
-                        << sc.name << " x0 " << c.x0 << " moved " << c.mx << "," << c.my << " at " << x << "," << y;
-                    compared++;
+                // The capture holds the columns x0 .. x0 + W - 1 of the
+                // polygons where they are; replayed at (mx, my) they must give
+                // the moved polygons' pixels wherever they reach.
+                put_backdrop();
+                fgl_fragments *list = fglCreateFragments();
+                fglBeginCapture(list, c.x0);
+                draw(sc.polys);
+                ASSERT_EQ(fglEndCapture(), GL_TRUE);
+                EXPECT_EQ(frame(), backdrop);
+                fglReplayFragments(list, c.mx, c.my);
+                const std::vector<uint16_t> replayed = frame();
+                int compared = 0;
+                for (int y = 0; y < H; y++) {
+                    // rows moved in from outside the captured rows have no fragments
+                    if (y - c.my < 0 || y - c.my >= H) continue;
+                    for (int x = 0; x < W; x++) {
+                        const int layer_x = x - c.mx;
+                        if (layer_x < c.x0 || layer_x >= c.x0 + W) continue;
+                        ASSERT_EQ(replayed[y * W + x], drawn[y * W + x])
+                            << sc.name << " x0 " << c.x0 << " moved " << c.mx << "," << c.my << " at " << x << "," << y;
+                        compared++;
+                    }
                 }
+                EXPECT_GT(compared, 0);
+                fglDestroyFragments(list);
+                for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
             }
-            EXPECT_GT(compared, 0);
-            fglDestroyFragments(list);
-            for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
         }
+}
+
+// The two replay loops give the same pixels for spans of every length at
+// every place: many narrow translucent polygons of random widths (so spans
+// end at every column and leave every remainder of eight), replayed at
+// offsets that clip them at either side and push them against the last
+// rows and columns of the frame buffer.
+TEST_F(DrawFragments, WideReplayEqualsOneAtATime)
+{
+    glEnable(GL_TEXTURE_2D);
+    texture(16, 16, 4);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    std::mt19937 rng(23);
+    auto real = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    std::vector<Polygon> polys;
+    for (int i = 0; i < 400; i++) {
+        const double x = real(-30, W + 10), y = real(-5, H + 2), w = real(0.5, 40), h = real(0.5, 6);
+        polys.push_back(quad(x, y, x + w, y + h, real(0, 1), real(0, 1), real(0, 1), real(0, 1), real(0.1, 3)));
     }
+    fgl_fragments *list = fglCreateFragments();
+    fglBeginCapture(list, 0);
+    draw(polys);
+    ASSERT_EQ(fglEndCapture(), GL_TRUE);
+    const int offsets[][2] = {{0, 0}, {1, 0}, {-1, 0}, {7, 3}, {-9, -2}, {13, 1}, {-130, 0}, {250, -4}, {3, 230}};
+    for (const auto &o : offsets) {
+        std::vector<uint16_t> one[2];
+        for (int k = 0; k < 2; k++) {
+            vorn::wide_replay = k == 0;
+            put_backdrop();
+            fglReplayFragments(list, o[0], o[1]);
+            one[k] = frame();
+        }
+        EXPECT_NE(one[0], backdrop);
+        int differ = 0;
+        for (size_t i = 0; i < one[0].size(); i++) differ += one[0][i] != one[1][i];
+        EXPECT_EQ(differ, 0) << "offset " << o[0] << "," << o[1];
+    }
+    fglDestroyFragments(list);
 }
 
 // What fragments cannot stand for fails the capture, and still writes no
