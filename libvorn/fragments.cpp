@@ -88,6 +88,8 @@ struct fgl_fragments {
     uint64_t *raw_words;
     size_t raw_word_count, raw_word_cap;
     int cap_xres, cap_yres;  // the frame buffer being captured
+    GLint x0;                // the capture's first window column
+    bool open;               // begun and not ended (it may be put aside)
     bool failed;
 
     int32_t band_lo, band_hi;  // bands seen while capturing
@@ -521,8 +523,28 @@ void fglBeginCapture(fgl_fragments *list, GLint x0)
     list->failed = colour_buffer(&xres, &yres) == nullptr;
     list->cap_xres = xres;
     list->cap_yres = yres;
+    list->x0 = x0;
+    list->open = true;
     state.capture = list;
     state.capture_x0 = x0;
+}
+
+void fglSuspendCapture()
+{
+    if (!state.capture || gl_reject_in_begin_end()) return;
+    state.capture = nullptr;
+    state.capture_x0 = 0;
+}
+
+void fglResumeCapture(fgl_fragments *list)
+{
+    if (gl_reject_in_begin_end() || !list || !list->open || state.capture == list) return;
+    if (state.capture) {
+        state.capture->failed = true;
+        fglEndCapture();
+    }
+    state.capture = list;
+    state.capture_x0 = list->x0;
 }
 
 GLboolean fglEndCapture()
@@ -531,6 +553,7 @@ GLboolean fglEndCapture()
     if (!l || gl_reject_in_begin_end()) return GL_FALSE;
     state.capture = nullptr;
     state.capture_x0 = 0;
+    l->open = false;
     bool ok = !l->failed && finish(l);
     if (!ok) free_finished(l);
     free_raw(l);
@@ -579,7 +602,11 @@ void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy)
     }
 }
 
-size_t fglFragmentCount(const fgl_fragments *list) { return list ? list->word_count : 0; }
+size_t fglFragmentCount(const fgl_fragments *list)
+{
+    if (!list) return 0;
+    return list->open ? list->raw_word_count : list->word_count;
+}
 
 size_t fglFragmentBytes(const fgl_fragments *list)
 {

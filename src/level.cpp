@@ -460,13 +460,23 @@ Vector2 Level::get_char_pos() const { return char_pos; }
 
 void Level::draw() const
 {
-    for (const std::unique_ptr<PolyLine> &line : lines) {
-        if (fast_drawing && stroke_outside_view(line->get_geometry(16))) {
-            continue;
-        }
-        draw_crayle_line(line.get(), 16);
+    for (int i = 0; i <= get_line_count(); i++) {
+        draw_part(i);
     }
+}
 
+void Level::draw_part(int i) const
+{
+    if (i >= 0 && i < get_line_count()) {
+        const PolyLine *line = lines[(size_t)i].get();
+        if (!(fast_drawing && stroke_outside_view(line->get_geometry(16)))) {
+            draw_crayle_line(line, 16);
+        }
+        return;
+    }
+    if (i != get_line_count()) {
+        return;
+    }
     if (start_set) {
         const Color white(1, 1, 1, 1);
         Vector2 tip = start_pos + Vector2(0, 0.01f);

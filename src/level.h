@@ -100,7 +100,12 @@ public:
     void set_char_pos(const Vector2 &pt);
     Vector2 get_char_pos() const;
 
+    // The strokes in order, then the start and goal markers. draw_part
+    // draws part `i` of that sequence (0 .. get_line_count() - 1 the
+    // strokes, get_line_count() the markers): drawing every part in order
+    // draws what draw() draws.
     void draw() const;
+    void draw_part(int i) const;
 
     // Writes the level file: the finished strokes (a stroke still being
     // drawn is not written) and the markers. The file is written beside

@@ -79,17 +79,25 @@ GLfixed last_pan_x;
 //
 // While only the pan changes from frame to frame, the level is not drawn:
 // its fragments (fglBeginCapture) are recorded once, with the model-view
-// matrix of the first scrolled frame, in tiles one frame buffer wide, and
+// matrix the layer was keyed with, in tiles one frame buffer wide, and
 // every frame replays them over the backdrop, moved by the whole number of
 // pixels nearest to how far the view has moved since. The level's strokes
 // are then up to half a pixel (plus the renderer's 5/8-pixel grid of vertex
 // positions) off where drawing them would put them; the first frame drawn
 // after the view stops (in the editor: the one of releasing the button) is
 // exact again.
+//
+// Recording a tile costs about what drawing the whole level costs, so
+// tiles are recorded ahead, a few strokes a frame (record_ahead): while the
+// view rests, the tiles it shows and then the ones beside them; while it
+// scrolls, the next one in the direction it moves. A tile needed before it
+// is complete has the rest recorded at once.
 
 struct Tile {
     long index;  // columns index * width .. index * width + width - 1 of the layer
     fgl_fragments *list;
+    int next_part = 0;  // the level's parts (Level::draw_part) recorded so far
+    bool done = false;  // every part recorded and the list finished
 };
 
 struct ScrollLayer {
@@ -97,6 +105,8 @@ struct ScrollLayer {
     GLfixed model_view[16];     // the model-view matrix they were recorded with
     std::vector<Tile> tiles;
     bool failed = false;  // the level cannot be recorded: draw it
+    long last_dx = 0;     // the shift of the last frame replayed
+    int heading = 1;      // the way the view last moved: 1 right, -1 left
 
     ScrollLayer() = default;
     ScrollLayer(const ScrollLayer &) = delete;
@@ -112,6 +122,10 @@ struct ScrollLayer {
 
 ScrollLayer scroll;
 
+// Fragments recorded ahead in one frame, at most about (the part that
+// passes it is finished): about 0.4 M x86 instructions.
+const size_t ahead_fragments = 2000;
+
 void drop_tiles()
 {
     for (Tile &t : scroll.tiles) {
@@ -120,30 +134,66 @@ void drop_tiles()
     scroll.tiles.clear();
 }
 
+// Keys the layer: tiles recorded under another key are dropped, and new
+// ones are recorded with the current model-view matrix.
+void key_layer(const std::vector<uint64_t> &key)
+{
+    if (scroll.key != key) {
+        drop_tiles();
+        scroll.key = key;
+        glGetFixedv(GL_MODELVIEW_MATRIX, scroll.model_view);
+        scroll.failed = false;
+    }
+}
+
 long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Records tile `index` of the layer (width w): the level drawn with the
-// layer's model-view matrix, columns index * w ... Null when that fails.
-fgl_fragments *record_tile(const Level *level, long index, int w)
+// Tile `index`, added (empty) when there is none; null when out of memory.
+Tile *tile_at(long index)
 {
+    for (Tile &t : scroll.tiles) {
+        if (t.index == index) {
+            return &t;
+        }
+    }
     fgl_fragments *list = fglCreateFragments();
     if (!list) {
         return nullptr;
     }
+    scroll.tiles.push_back(Tile{index, list});
+    return &scroll.tiles.back();
+}
+
+// Records the next parts of tile t (of width w), drawn with the layer's
+// model-view matrix into columns index * w ...: all that are left with
+// budget 0, else parts until about `budget` fragments have been recorded.
+// False when the recording failed.
+bool record_parts(const Level *level, Tile *t, int w, size_t budget)
+{
+    const int parts = level->get_line_count() + 1;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadMatrixx(scroll.model_view);
-    cull_shift_x = 2.0 * (double)index;
-    fglBeginCapture(list, (GLint)(index * w));
-    level->draw();
-    const bool ok = fglEndCapture() == GL_TRUE;
+    cull_shift_x = 2.0 * (double)t->index;
+    if (t->next_part == 0) {
+        fglBeginCapture(t->list, (GLint)(t->index * w));
+    } else {
+        fglResumeCapture(t->list);
+    }
+    const size_t from = fglFragmentCount(t->list);
+    while (t->next_part < parts && (budget == 0 || fglFragmentCount(t->list) - from < budget)) {
+        level->draw_part(t->next_part++);
+    }
+    bool ok = true;
+    if (t->next_part == parts) {
+        ok = fglEndCapture() == GL_TRUE;
+        t->done = ok;
+    } else {
+        fglSuspendCapture();
+    }
     cull_shift_x = 0;
     glPopMatrix();
-    if (!ok) {
-        fglDestroyFragments(list);
-        return nullptr;
-    }
-    return list;
+    return ok;
 }
 
 // The window columns the level has moved by since the layer was recorded,
@@ -173,12 +223,7 @@ bool layer_shift(GLfixed pan_x, int w, long *dx)
 // cannot be done (then nothing has been drawn).
 bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfixed pan_x, int w, int vp_h, float pan)
 {
-    if (scroll.key != key) {
-        drop_tiles();
-        scroll.key = key;
-        glGetFixedv(GL_MODELVIEW_MATRIX, scroll.model_view);
-        scroll.failed = false;
-    }
+    key_layer(key);
     long dx;
     if (scroll.failed || !layer_shift(pan_x, w, &dx)) {
         return false;
@@ -195,23 +240,13 @@ bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfix
     }
     std::vector<const fgl_fragments *> show;
     for (long t = lo; t <= hi; t++) {
-        const fgl_fragments *list = nullptr;
-        for (const Tile &tile : scroll.tiles) {
-            if (tile.index == t) {
-                list = tile.list;
-            }
+        Tile *tile = tile_at(t);
+        if (!tile || (!tile->done && !record_parts(level, tile, w, 0))) {
+            scroll.failed = true;
+            drop_tiles();
+            return false;
         }
-        if (!list) {
-            fgl_fragments *made = record_tile(level, t, w);
-            if (!made) {
-                scroll.failed = true;
-                drop_tiles();
-                return false;
-            }
-            scroll.tiles.push_back(Tile{t, made});
-            list = made;
-        }
-        show.push_back(list);
+        show.push_back(tile->list);
     }
     // Recording the tiles wrote nothing to the frame buffer (fragments are
     // captured instead), so the clear is needed only where the backdrop
@@ -223,7 +258,37 @@ bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfix
     for (const fgl_fragments *list : show) {
         fglReplayFragments(list, (GLint)dx, 0);
     }
+    if (dx != scroll.last_dx) {
+        scroll.heading = dx < scroll.last_dx ? 1 : -1;  // the layer moves left when the view moves right
+        scroll.last_dx = dx;
+    }
     return true;
+}
+
+// Records a piece of a tile the view shows or will show next (see above):
+// the first one not complete of the tiles shown, the one beside them ahead
+// and the one behind.
+void record_ahead(const Level *level, const std::vector<uint64_t> &key, GLfixed pan_x, int w)
+{
+    key_layer(key);
+    long dx;
+    if (scroll.failed || !layer_shift(pan_x, w, &dx)) {
+        return;
+    }
+    const long lo = floor_div(-dx, w), hi = floor_div(-dx + w - 1, w);
+    const long ahead = scroll.heading > 0 ? hi + 1 : lo - 1, behind = scroll.heading > 0 ? lo - 1 : hi + 1;
+    const long order[] = {lo, hi, ahead, behind};
+    for (long index : order) {
+        Tile *tile = tile_at(index);
+        if (tile && tile->done) {
+            continue;
+        }
+        if (!tile || !record_parts(level, tile, w, ahead_fragments)) {
+            scroll.failed = true;
+            drop_tiles();
+        }
+        return;  // one piece a frame
+    }
 }
 
 }  // namespace
@@ -242,7 +307,10 @@ void draw_static_layer(const Level *level, float pan)
     const size_t n = fb && vp[2] > 0 && vp[3] > 0 ? (size_t)vp[2] * (size_t)vp[3] : 0;
     GLfixed pan_x;
     std::vector<uint64_t> key = layer_key(level, &pan_x);
-    const bool scrolled = key == last_key && pan_x != last_pan_x;
+    // Recording ahead waits for a key that holds from one frame to the
+    // next (not while a stroke is being drawn).
+    const bool steady = key == last_key;
+    const bool scrolled = steady && pan_x != last_pan_x;
     if (!scroll.tiles.empty() && key != scroll.key) {
         drop_tiles();  // the level or the view changed: the tiles are of no more use
     }
@@ -250,11 +318,15 @@ void draw_static_layer(const Level *level, float pan)
     last_pan_x = pan_x;
     if (n && key == kept_key && pan_x == kept_pan_x && kept_pixels.size() == n) {
         memcpy(fb, kept_pixels.data(), n * sizeof(uint16_t));
+        if (steady) {
+            record_ahead(level, key, pan_x, vp[2]);
+        }
         return;
     }
     // The kept copy above sets every pixel; a drawn layer may not (the
     // backdrop can be smaller than the frame). The replay clears for itself.
     if (n && scrolled && replay_scrolled(level, key, pan_x, vp[2], vp[3], pan)) {
+        record_ahead(level, key, pan_x, vp[2]);
         return;
     }
     glClear(GL_COLOR_BUFFER_BIT);

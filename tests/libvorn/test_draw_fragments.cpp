@@ -310,6 +310,78 @@ TEST_F(DrawFragments, WideReplayEqualsOneAtATime)
     fglDestroyFragments(list);
 }
 
+// A capture taken in pieces, put aside between them while other polygons
+// are drawn onto the frame buffer, records what one capture of the same
+// polygons records, and the drawing between the pieces lands on the frame
+// buffer and not in the list.
+TEST_F(DrawFragments, CaptureInPiecesEqualsOneCapture)
+{
+    for (const Scene &sc : scenes()) {
+        SCOPED_TRACE(sc.name);
+        fglCreateContext();
+        glViewport(0, 0, W, H);
+        sc.setup();
+        put_backdrop();
+        fgl_fragments *whole = fglCreateFragments();
+        fglBeginCapture(whole, -40);
+        draw(sc.polys);
+        ASSERT_EQ(fglEndCapture(), GL_TRUE);
+        fglReplayFragments(whole, 40, 0);
+        const std::vector<uint16_t> want = frame();
+
+        put_backdrop();
+        fgl_fragments *pieces = fglCreateFragments();
+        fgl_fragments *other = fglCreateFragments();
+        const Polygon between = quad(2, 2, 9, 9, 1, 1, 1, 1);
+        size_t recorded = 0;
+        for (size_t i = 0; i < sc.polys.size(); i++) {
+            if (i == 0) {
+                fglBeginCapture(pieces, -40);
+            } else {
+                fglResumeCapture(pieces);
+            }
+            draw({sc.polys[i]});
+            EXPECT_GE(fglFragmentCount(pieces), recorded) << "polygon " << i;
+            recorded = fglFragmentCount(pieces);
+            fglSuspendCapture();
+            // Drawn while the capture is put aside: onto the frame buffer;
+            // another capture meanwhile leaves the pieces alone.
+            std::vector<uint16_t> before = frame();
+            draw({between});
+            EXPECT_NE(frame(), before);
+            std::copy(before.begin(), before.end(), state.fb.color_buffer);
+            fglBeginCapture(other, 0);
+            draw({between});
+            EXPECT_EQ(fglEndCapture(), GL_TRUE);
+        }
+        EXPECT_EQ(frame(), backdrop);
+        fglResumeCapture(pieces);
+        ASSERT_EQ(fglEndCapture(), GL_TRUE);
+        EXPECT_EQ(fglFragmentCount(pieces), fglFragmentCount(whole));
+        fglReplayFragments(pieces, 40, 0);
+        EXPECT_EQ(frame(), want);
+        // Ended: nothing to take up again.
+        fglResumeCapture(pieces);
+        EXPECT_EQ(fglEndCapture(), GL_FALSE);
+        fglDestroyFragments(whole);
+        fglDestroyFragments(pieces);
+        fglDestroyFragments(other);
+        for (GLuint name = 1; name < 128; name++) glDeleteTextures(1, &name);
+    }
+    // A piece drawn after the frame buffer changed size fails the capture.
+    glViewport(0, 0, W, H);
+    fgl_fragments *list = fglCreateFragments();
+    fglBeginCapture(list, 0);
+    draw({quad(10, 10, 20, 20, 1, 1, 1, 1)});
+    fglSuspendCapture();
+    glViewport(0, 0, 100, 100);
+    fglResumeCapture(list);
+    draw({quad(10, 10, 20, 20, 1, 1, 1, 1)});
+    EXPECT_EQ(fglEndCapture(), GL_FALSE);
+    EXPECT_EQ(fglFragmentCount(list), 0u);
+    fglDestroyFragments(list);
+}
+
 // What fragments cannot stand for fails the capture, and still writes no
 // pixel; the list is empty afterwards and a new capture works again.
 TEST_F(DrawFragments, UnsupportedDrawingFailsTheCapture)

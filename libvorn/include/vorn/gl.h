@@ -445,10 +445,20 @@ void fglBeginCapture(fgl_fragments *list, GLint x0);
 // Closes the capture. GL_TRUE when everything drawn since fglBeginCapture
 // was recorded; otherwise the list is left empty.
 GLboolean fglEndCapture();
+// Puts the open capture aside: drawing writes pixels again, and what was
+// recorded is kept unfinished in its list.
+void fglSuspendCapture();
+// Records into list again, where a capture put aside with fglSuspendCapture
+// left off (same x0; an open capture into another list is closed first,
+// failed). A list without such a capture is left alone. A capture taken up
+// by pieces between other drawing is one capture: fglEndCapture finishes it
+// as if everything had been drawn at once.
+void fglResumeCapture(fgl_fragments *list);
 // Blends the fragments of list onto the colour buffer moved by dx columns
 // and dy rows; fragments that land outside the frame buffer are skipped.
 void fglReplayFragments(const fgl_fragments *list, GLint dx, GLint dy);
-// The fragments a list holds and the bytes of memory it takes.
+// The fragments a list holds (while a capture into it is open or put
+// aside: those recorded so far) and the bytes of memory it takes.
 size_t fglFragmentCount(const fgl_fragments *list);
 size_t fglFragmentBytes(const fgl_fragments *list);
 

@@ -87,7 +87,9 @@ int count_blocks(const uint16_t *a, const uint16_t *b)
 }
 
 // Marks in mask the pixels of a that differ from the backdrop while no pixel
-// of b in the same row, columns x - 1 .. x + 1, does.
+// of b in the same row, columns x - 1 .. x + 1, does. Pixels of the first and
+// last column are not marked: their match can lie in the column beyond the
+// frame (a stroke that enters the frame a column earlier in one of them).
 void mark_unmatched(const uint16_t *a, const uint16_t *b, std::vector<char> &mask)
 {
     for (int y = 0; y < H; y++) {
@@ -100,7 +102,7 @@ void mark_unmatched(const uint16_t *a, const uint16_t *b, std::vector<char> &mas
             for (int k = x > 0 ? x - 1 : 0; k <= x + 1 && k < W; k++) {
                 near = near || b[row + k] != backdrop[row + k];
             }
-            if (!near) {
+            if (!near && x > 0 && x < W - 1) {
                 mask[row + x] = 1;
             }
         }
