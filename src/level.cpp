@@ -1,5 +1,6 @@
 #include "level.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -465,12 +466,37 @@ void Level::draw() const
     }
 }
 
-void Level::draw_part(int i) const
+int Level::part_quads(int i) const
+{
+    if (i >= 0 && i < get_line_count()) {
+        if (!fast_drawing) {
+            return 1;
+        }
+        const StrokeGeometry &g = lines[(size_t)i]->get_geometry(16);
+        return stroke_outside_view(g) ? 0 : (int)(g.verts.size() / 4);
+    }
+    return i == get_line_count() ? 1 : 0;
+}
+
+void Level::draw_part(int i, int first, int count) const
 {
     if (i >= 0 && i < get_line_count()) {
         const PolyLine *line = lines[(size_t)i].get();
-        if (!(fast_drawing && stroke_outside_view(line->get_geometry(16)))) {
+        if (!fast_drawing) {
             draw_crayle_line(line, 16);
+            return;
+        }
+        const StrokeGeometry &g = line->get_geometry(16);
+        if (stroke_outside_view(g)) {
+            return;
+        }
+        const int quads = (int)(g.verts.size() / 4);
+        first = std::max(first, 0);
+        count = std::min(count, quads - first);
+        if (first == 0 && count == quads) {
+            draw_crayle_line(line, 16);
+        } else if (count > 0) {
+            draw_crayle_vertices(g.verts.data() + (size_t)first * 4, count * 4, line->get_color());
         }
         return;
     }

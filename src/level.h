@@ -4,6 +4,7 @@
 #ifndef SCRAWLIX_LEVEL_H_
 #define SCRAWLIX_LEVEL_H_
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -103,9 +104,13 @@ public:
     // The strokes in order, then the start and goal markers. draw_part
     // draws part `i` of that sequence (0 .. get_line_count() - 1 the
     // strokes, get_line_count() the markers): drawing every part in order
-    // draws what draw() draws.
+    // draws what draw() draws. On the fast drawing path a stroke can be
+    // drawn in pieces, quads first .. first + count - 1 of the
+    // part_quads(i) it draws (0 when it lies outside the view; the markers
+    // are one piece): drawing all pieces in order draws the stroke.
     void draw() const;
-    void draw_part(int i) const;
+    void draw_part(int i, int first = 0, int count = INT_MAX) const;
+    int part_quads(int i) const;
 
     // Writes the level file: the finished strokes (a stroke still being
     // drawn is not written) and the markers. The file is written beside

@@ -1,5 +1,6 @@
 #include "static_layer.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +71,18 @@ std::vector<uint64_t> layer_key(const Level *level, GLfixed *pan_x)
 std::vector<uint64_t> kept_key;
 GLfixed kept_pan_x;
 std::vector<uint16_t> kept_pixels;
+// false while the kept frame is one of a stopped view with the level moved
+// to the nearest pixel (see the scrolling layer below)
+bool kept_exact = true;
+
+// Keeps the frame buffer's n pixels as the frame of key and pan_x.
+void keep_frame(const uint16_t *fb, size_t n, std::vector<uint64_t> *key, GLfixed pan_x, bool exact)
+{
+    kept_pixels.assign(fb, fb + n);
+    kept_key.swap(*key);
+    kept_pan_x = pan_x;
+    kept_exact = exact;
+}
 
 // The previous frame's key and pan.
 std::vector<uint64_t> last_key;
@@ -78,31 +91,39 @@ GLfixed last_pan_x;
 // ---- the scrolling layer ----
 //
 // While only the pan changes from frame to frame, the level is not drawn:
-// its fragments (fglBeginCapture) are recorded once, with the model-view
-// matrix the layer was keyed with, in tiles one frame buffer wide, and
-// every frame replays them over the backdrop, moved by the whole number of
-// pixels nearest to how far the view has moved since. The level's strokes
-// are then up to half a pixel (plus the renderer's 5/8-pixel grid of vertex
-// positions) off where drawing them would put them; the first frame drawn
-// after the view stops (in the editor: the one of releasing the button) is
-// exact again.
+// its fragments (fglBeginCapture) are recorded once, in tiles one frame
+// buffer wide drawn at the layer's pan, and every frame replays them over
+// the backdrop, moved by the whole number of pixels nearest to how far the
+// view has moved since. The level's strokes are then up to half a pixel
+// (plus the renderer's 5/8-pixel grid of vertex positions) off where
+// drawing them would put them.
+//
+// When the view stops, the frame is exact again without drawing the level:
+// the tile that covers the frame at the pan it stopped at is recorded (the
+// moved tiles are shown meanwhile) and replayed where it was recorded,
+// which gives the pixels of drawing the level; that frame is kept, and the
+// tile dropped (the layer's tiles stay as they are, for scrolling on).
 //
 // Recording a tile costs about what drawing the whole level costs, so
-// tiles are recorded ahead, a few strokes a frame (record_ahead): while the
-// view rests, the tiles it shows and then the ones beside them; while it
-// scrolls, the next one in the direction it moves. A tile needed before it
-// is complete has the rest recorded at once.
+// tiles are recorded a few strokes a frame (record_ahead), the tile of a
+// stopped view first, then, while the view rests, the tiles it shows and
+// the ones beside them, and while it scrolls, the next one in the
+// direction it moves. A tile needed before it is complete has the rest
+// recorded at once.
 
 struct Tile {
-    long index;  // columns index * width .. index * width + width - 1 of the layer
+    long index;   // columns index * width .. index * width + width - 1 of the layer
+    GLfixed pan;  // the pan (model-view x translation) it is drawn at
     fgl_fragments *list;
     int next_part = 0;  // the level's parts (Level::draw_part) recorded so far
+    int next_quad = 0;  // and the quads of part next_part
     bool done = false;  // every part recorded and the list finished
 };
 
 struct ScrollLayer {
     std::vector<uint64_t> key;  // the layer key the tiles were recorded under
-    GLfixed model_view[16];     // the model-view matrix they were recorded with
+    GLfixed model_view[16];     // the model-view matrix they are drawn with, but for the pan
+    GLfixed pan = 0;            // the pan of the tiles replayed
     std::vector<Tile> tiles;
     bool failed = false;  // the level cannot be recorded: draw it
     long last_dx = 0;     // the shift of the last frame replayed
@@ -122,9 +143,10 @@ struct ScrollLayer {
 
 ScrollLayer scroll;
 
-// Fragments recorded ahead in one frame, at most about (the part that
-// passes it is finished): about 0.4 M x86 instructions.
-const size_t ahead_fragments = 2000;
+// Fragments recorded ahead in one frame, about (the piece of a stroke that
+// passes it is finished), and the quads of a stroke's pieces.
+const size_t ahead_fragments = 1000;
+const int piece_quads = 16;
 
 void drop_tiles()
 {
@@ -134,25 +156,44 @@ void drop_tiles()
     scroll.tiles.clear();
 }
 
+// Drops the tiles of the layer's pan outside tiles lo .. hi, and those at
+// other pans but keep.
+void prune_tiles(long lo, long hi, GLfixed keep)
+{
+    for (size_t i = 0; i < scroll.tiles.size();) {
+        const Tile &t = scroll.tiles[i];
+        const bool used = t.pan == scroll.pan ? t.index >= lo && t.index <= hi : t.pan == keep;
+        if (!used) {
+            fglDestroyFragments(t.list);
+            scroll.tiles.erase(scroll.tiles.begin() + (long)i);
+        } else {
+            i++;
+        }
+    }
+}
+
 // Keys the layer: tiles recorded under another key are dropped, and new
-// ones are recorded with the current model-view matrix.
-void key_layer(const std::vector<uint64_t> &key)
+// ones are drawn with the current model-view matrix.
+void key_layer(const std::vector<uint64_t> &key, GLfixed pan_x)
 {
     if (scroll.key != key) {
         drop_tiles();
         scroll.key = key;
         glGetFixedv(GL_MODELVIEW_MATRIX, scroll.model_view);
+        scroll.pan = pan_x;
+        scroll.last_dx = 0;
         scroll.failed = false;
     }
 }
 
 long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Tile `index`, added (empty) when there is none; null when out of memory.
-Tile *tile_at(long index)
+// Tile `index` at pan, added (empty) when there is none; null when out of
+// memory.
+Tile *tile_at(long index, GLfixed pan)
 {
     for (Tile &t : scroll.tiles) {
-        if (t.index == index) {
+        if (t.index == index && t.pan == pan) {
             return &t;
         }
     }
@@ -160,29 +201,40 @@ Tile *tile_at(long index)
     if (!list) {
         return nullptr;
     }
-    scroll.tiles.push_back(Tile{index, list});
+    scroll.tiles.push_back(Tile{index, pan, list});
     return &scroll.tiles.back();
 }
 
 // Records the next parts of tile t (of width w), drawn with the layer's
-// model-view matrix into columns index * w ...: all that are left with
-// budget 0, else parts until about `budget` fragments have been recorded.
-// False when the recording failed.
+// model-view matrix at the tile's pan into columns index * w ...: all that
+// are left with budget 0, else parts until about `budget` fragments have
+// been recorded. False when the recording failed (the layer is then given
+// up: the level is drawn).
 bool record_parts(const Level *level, Tile *t, int w, size_t budget)
 {
     const int parts = level->get_line_count() + 1;
+    GLfixed m[16];
+    memcpy(m, scroll.model_view, sizeof m);
+    m[pan_entry] = t->pan;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glLoadMatrixx(scroll.model_view);
+    glLoadMatrixx(m);
     cull_shift_x = 2.0 * (double)t->index;
-    if (t->next_part == 0) {
+    if (t->next_part == 0 && t->next_quad == 0) {
         fglBeginCapture(t->list, (GLint)(t->index * w));
     } else {
         fglResumeCapture(t->list);
     }
     const size_t from = fglFragmentCount(t->list);
     while (t->next_part < parts && (budget == 0 || fglFragmentCount(t->list) - from < budget)) {
-        level->draw_part(t->next_part++);
+        const int quads = budget == 0 ? INT_MAX : piece_quads;
+        level->draw_part(t->next_part, t->next_quad, quads);
+        if (quads == INT_MAX || t->next_quad + quads >= level->part_quads(t->next_part)) {
+            t->next_part++;
+            t->next_quad = 0;
+        } else {
+            t->next_quad += quads;
+        }
     }
     bool ok = true;
     if (t->next_part == parts) {
@@ -193,12 +245,16 @@ bool record_parts(const Level *level, Tile *t, int w, size_t budget)
     }
     cull_shift_x = 0;
     glPopMatrix();
+    if (!ok) {
+        scroll.failed = true;
+        drop_tiles();
+    }
     return ok;
 }
 
-// The window columns the level has moved by since the layer was recorded,
-// rounded to the nearest whole pixel; false when the view has changed in a
-// way a sideways shift does not describe.
+// The window columns the level at pan_x lies moved by from the layer's
+// tiles, rounded to the nearest whole pixel; false when the view has changed
+// in a way a sideways shift does not describe.
 bool layer_shift(GLfixed pan_x, int w, long *dx)
 {
     GLfixed pr[16];
@@ -209,8 +265,7 @@ bool layer_shift(GLfixed pan_x, int w, long *dx)
     if (pr[4] != 0 || pr[8] != 0 || pr[12] != 0) {
         return false;
     }
-    const double clip_dx =
-        ((double)fixed_mul(pr[0], pan_x) - (double)fixed_mul(pr[0], scroll.model_view[pan_entry])) / 65536.0;
+    const double clip_dx = ((double)fixed_mul(pr[0], pan_x) - (double)fixed_mul(pr[0], scroll.pan)) / 65536.0;
     const double px = clip_dx * (double)w / 2.0;
     if (!(std::fabs(px) < 1e6)) {
         return false;
@@ -219,28 +274,28 @@ bool layer_shift(GLfixed pan_x, int w, long *dx)
     return true;
 }
 
-// The frame's backdrop and level from the recorded layer; false when that
-// cannot be done (then nothing has been drawn).
-bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfixed pan_x, int w, int vp_h, float pan)
+// The layer's tiles the frame shows at shift dx (width w).
+void shown_tiles(long dx, int w, long *lo, long *hi)
 {
-    key_layer(key);
-    long dx;
+    // The frame buffer shows the layer's columns -dx .. -dx + w - 1.
+    *lo = floor_div(-dx, w);
+    *hi = floor_div(-dx + w - 1, w);
+}
+
+// The frame's backdrop and level from the layer's tiles at pan pan_x,
+// moved to the nearest whole pixel; false when that cannot be done (then
+// nothing has been drawn). The tiles at pan `keep` stay.
+bool replay_moved(const Level *level, GLfixed pan_x, int w, int vp_h, float pan, GLfixed keep)
+{
+    long dx, lo, hi;
     if (scroll.failed || !layer_shift(pan_x, w, &dx)) {
         return false;
     }
-    // The frame buffer shows the layer's columns -dx .. -dx + w - 1.
-    const long lo = floor_div(-dx, w), hi = floor_div(-dx + w - 1, w);
-    for (size_t i = 0; i < scroll.tiles.size();) {
-        if (scroll.tiles[i].index < lo - 1 || scroll.tiles[i].index > hi + 1) {
-            fglDestroyFragments(scroll.tiles[i].list);
-            scroll.tiles.erase(scroll.tiles.begin() + (long)i);
-        } else {
-            i++;
-        }
-    }
+    shown_tiles(dx, w, &lo, &hi);
+    prune_tiles(lo - 1, hi + 1, keep);
     std::vector<const fgl_fragments *> show;
     for (long t = lo; t <= hi; t++) {
-        Tile *tile = tile_at(t);
+        Tile *tile = tile_at(t, scroll.pan);
         if (!tile || (!tile->done && !record_parts(level, tile, w, 0))) {
             scroll.failed = true;
             drop_tiles();
@@ -265,21 +320,51 @@ bool replay_scrolled(const Level *level, const std::vector<uint64_t> &key, GLfix
     return true;
 }
 
+// The exact frame of a view stopped at pan_x (see above): records a piece
+// of the tile at pan_x that covers the frame. 1 when the tile is complete,
+// 0 while it is not, -1 when the recording failed (the level has to be
+// drawn).
+int record_stopped(const Level *level, GLfixed pan_x, int w)
+{
+    if (scroll.failed) {
+        return -1;
+    }
+    Tile *exact = tile_at(0, pan_x);
+    if (!exact || (!exact->done && !record_parts(level, exact, w, ahead_fragments))) {
+        scroll.failed = true;
+        drop_tiles();
+        return -1;
+    }
+    return exact->done ? 1 : 0;
+}
+
+// Draws the frame from the complete tile at pan_x that covers it, replayed
+// where it was recorded: the pixels of drawing the level. A tile at another
+// pan than the layer's has served then and is dropped.
+void draw_stopped(GLfixed pan_x, int w, int vp_h, float pan)
+{
+    if (!backdrop_covers(w, vp_h)) {
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    draw_backdrop(pan);
+    fglReplayFragments(tile_at(0, pan_x)->list, 0, 0);
+    prune_tiles(LONG_MIN, LONG_MAX, scroll.pan);
+}
+
 // Records a piece of a tile the view shows or will show next (see above):
 // the first one not complete of the tiles shown, the one beside them ahead
 // and the one behind.
-void record_ahead(const Level *level, const std::vector<uint64_t> &key, GLfixed pan_x, int w)
+void record_ahead(const Level *level, GLfixed pan_x, int w)
 {
-    key_layer(key);
-    long dx;
+    long dx, lo, hi;
     if (scroll.failed || !layer_shift(pan_x, w, &dx)) {
         return;
     }
-    const long lo = floor_div(-dx, w), hi = floor_div(-dx + w - 1, w);
+    shown_tiles(dx, w, &lo, &hi);
     const long ahead = scroll.heading > 0 ? hi + 1 : lo - 1, behind = scroll.heading > 0 ? lo - 1 : hi + 1;
     const long order[] = {lo, hi, ahead, behind};
     for (long index : order) {
-        Tile *tile = tile_at(index);
+        Tile *tile = tile_at(index, scroll.pan);
         if (tile && tile->done) {
             continue;
         }
@@ -307,9 +392,9 @@ void draw_static_layer(const Level *level, float pan)
     const size_t n = fb && vp[2] > 0 && vp[3] > 0 ? (size_t)vp[2] * (size_t)vp[3] : 0;
     GLfixed pan_x;
     std::vector<uint64_t> key = layer_key(level, &pan_x);
-    // Recording ahead waits for a key that holds from one frame to the
-    // next (not while a stroke is being drawn).
-    const bool steady = key == last_key;
+    // The layer is recorded only under a key that holds from one frame to
+    // the next (not while a stroke is being drawn).
+    const bool steady = n && key == last_key;
     const bool scrolled = steady && pan_x != last_pan_x;
     if (!scroll.tiles.empty() && key != scroll.key) {
         drop_tiles();  // the level or the view changed: the tiles are of no more use
@@ -317,25 +402,52 @@ void draw_static_layer(const Level *level, float pan)
     last_key = key;
     last_pan_x = pan_x;
     if (n && key == kept_key && pan_x == kept_pan_x && kept_pixels.size() == n) {
+        if (!kept_exact && steady) {
+            // A stopped view: on towards the exact frame.
+            const int r = record_stopped(level, pan_x, vp[2]);
+            if (r == 1) {
+                draw_stopped(pan_x, vp[2], vp[3], pan);
+                keep_frame(fb, n, &key, pan_x, true);
+                return;
+            }
+            if (r < 0) {
+                glClear(GL_COLOR_BUFFER_BIT);
+                draw_backdrop(pan);
+                level->draw();
+                keep_frame(fb, n, &key, pan_x, true);
+                return;
+            }
+        }
         memcpy(fb, kept_pixels.data(), n * sizeof(uint16_t));
-        if (steady) {
-            record_ahead(level, key, pan_x, vp[2]);
+        if (steady && kept_exact) {
+            key_layer(key, pan_x);
+            record_ahead(level, pan_x, vp[2]);
         }
         return;
     }
     // The kept copy above sets every pixel; a drawn layer may not (the
-    // backdrop can be smaller than the frame). The replay clears for itself.
-    if (n && scrolled && replay_scrolled(level, key, pan_x, vp[2], vp[3], pan)) {
-        record_ahead(level, key, pan_x, vp[2]);
+    // backdrop can be smaller than the frame). The replays clear for
+    // themselves.
+    if (scrolled) {
+        key_layer(key, pan_x);
+        if (replay_moved(level, pan_x, vp[2], vp[3], pan, scroll.pan)) {
+            record_ahead(level, pan_x, vp[2]);
+            return;
+        }
+    } else if (steady && scroll.key == key && replay_moved(level, pan_x, vp[2], vp[3], pan, scroll.pan)) {
+        // The view has stopped after scrolling: the level moved to the
+        // nearest pixel, kept while the view rests and the exact frame is
+        // recorded, from the next frame on (a view that stops for a frame
+        // now and then records nothing). At the layer's own pan the replay
+        // is exact.
+        keep_frame(fb, n, &key, pan_x, pan_x == scroll.pan);
         return;
     }
     glClear(GL_COLOR_BUFFER_BIT);
     draw_backdrop(pan);
     level->draw();
     if (n) {
-        kept_pixels.assign(fb, fb + n);
-        kept_key.swap(key);
-        kept_pan_x = pan_x;
+        keep_frame(fb, n, &key, pan_x, true);
     }
 }
 
@@ -352,6 +464,7 @@ void static_layer_forget()
 {
     kept_key.clear();
     kept_pixels.clear();
+    kept_exact = true;
     last_key.clear();
     last_pan_x = 0;
     drop_tiles();

@@ -149,7 +149,7 @@ void compare_frame()
     glGetFixedv(GL_MODELVIEW_MATRIX, mv);
     sd.scrolled = mv[3] != last_pan_x;
     last_pan_x = mv[3];
-    if (d && sd.scrolled) {
+    if (d) {
         std::vector<char> mask(W * H, 0);
         mark_unmatched(fb, ref.data(), mask);
         mark_unmatched(ref.data(), fb, mask);
@@ -224,20 +224,46 @@ protected:
         EXPECT_EQ(frames_missing, 0);
         EXPECT_FALSE(plain_had_more);
         int frames_differing = 0, pixels_differing = 0, most = 0, frames_scrolled = 0, unmatched = 0;
+        // After the view stops, frames may still show the level moved to the
+        // nearest pixel until the exact one is ready: from the first exact
+        // frame of a stop on, every frame of it is exact, within
+        // settle_limit frames.
+        const int settle_limit = 60;
+        int settling = -1;  // moved frames of the current stop; -1 once exact (or before any scrolling)
+        int frames_settling = 0, longest_settle = 0;
         for (size_t i = 0; i < diff_per_frame.size(); i++) {
             const ScrollDiff &sd = scroll_per_frame[i];
             frames_scrolled += sd.scrolled;
+            const bool exact = diff_per_frame[i] <= tolerated && !blocks_per_frame[i];
+            bool moved = sd.scrolled;
+            if (sd.scrolled) {
+                settling = 0;
+            } else if (settling >= 0 && !exact) {
+                moved = true;
+                settling++;
+                frames_settling++;
+                longest_settle = std::max(longest_settle, settling);
+                if (settling > settle_limit) {
+                    ADD_FAILURE() << "frame " << i << ": the view stopped " << settling
+                                  << " frames ago and is not exact";
+                }
+            } else {
+                settling = -1;
+            }
             if (diff_per_frame[i]) {
                 frames_differing++;
                 pixels_differing += diff_per_frame[i];
                 most = diff_per_frame[i] > most ? diff_per_frame[i] : most;
                 printf("[ frame %3zu ] %5d pixels differ%s, %d unmatched within one column\n", i, diff_per_frame[i],
-                       sd.scrolled ? " (scrolled)" : "", sd.unmatched);
+                       sd.scrolled ? " (scrolled)"
+                       : moved     ? " (stopped, moved)"
+                                   : "",
+                       sd.unmatched);
             }
-            if (sd.scrolled) {
+            if (moved) {
                 unmatched += sd.unmatched;
                 if (sd.clustered || sd.unmatched > 12) {
-                    ADD_FAILURE() << "frame " << i << " (scrolled): " << sd.unmatched
+                    ADD_FAILURE() << "frame " << i << " (moved): " << sd.unmatched
                                   << " pixels with nothing like them within one column, " << sd.clustered
                                   << " of them next to another";
                 }
@@ -247,8 +273,9 @@ protected:
             }
         }
         printf("[ replay   ] %zu frames, %d scrolled, %d differing, %d pixels in all, at most %d in a frame, "
-               "%d unmatched within one column\n",
-               diff_per_frame.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched);
+               "%d unmatched within one column; %d frames moved after the view stopped, at most %d in a row\n",
+               diff_per_frame.size(), frames_scrolled, frames_differing, pixels_differing, most, unmatched,
+               frames_settling, longest_settle);
     }
 
     // Every slot holds the level, so the game plays it whichever slot the
@@ -425,6 +452,39 @@ TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
 }
 
 }  // namespace
+
+// The level drawn in parts, the strokes in pieces of any number of quads,
+// gives the pixels of drawing it whole.
+TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
+{
+    Level level;
+    ASSERT_TRUE(level.from_bytes(walk_level().b));
+    fast_drawing = true;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-0.4f, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_backdrop(0);
+    level.draw();
+    const std::vector<uint16_t> whole(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
+    int pieces = 0;
+    for (int piece : {1, 3, 16, 1000}) {
+        SCOPED_TRACE(piece);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_backdrop(0);
+        for (int i = 0; i <= level.get_line_count(); i++) {
+            const int quads = level.part_quads(i);
+            for (int q = 0; q < std::max(quads, 1); q += piece) {
+                level.draw_part(i, q, piece);
+                pieces++;
+            }
+        }
+        const uint16_t *fb = fglGetFrameBuffer();
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), fb));
+    }
+    EXPECT_GT(pieces, 4 * (level.get_line_count() + 1));
+    glLoadIdentity();
+}
 
 // A scrolled frame is replayed over the backdrop without clearing the frame
 // buffer first when the backdrop covers it: nothing the buffer held before
