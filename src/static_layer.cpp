@@ -105,10 +105,11 @@ GLfixed last_pan_x;
 // tile dropped (the layer's tiles stay as they are, for scrolling on).
 //
 // Recording a tile costs about what drawing the whole level costs, so
-// tiles are recorded a few strokes a frame (record_ahead), the tile of a
-// stopped view first, then, while the view rests, the tiles it shows and
-// the ones beside them, and while it scrolls, the next one in the
-// direction it moves. A tile needed before it is complete has the rest
+// tiles are recorded in pieces of about ahead_fragments fragments, one
+// piece a frame: the tile of a stopped view (from the second frame it
+// rests on), then, while the view rests, the tiles it shows and the ones
+// beside them, and while it scrolls, the next one in the direction it
+// moves (record_ahead). A tile needed before it is complete has the rest
 // recorded at once.
 
 struct Tile {

@@ -11,7 +11,8 @@ class Level;
 // backdrop and the drawing state are unchanged, and while only the view's
 // sideways translation changes from frame to frame (scrolling) the level's
 // recorded fragments are replayed over the backdrop, moved to the nearest
-// whole pixel (the first frame drawn after the view stops is exact again).
+// whole pixel (a view that stops is exact again within a few dozen frames;
+// the level is recorded ahead a little every frame).
 void draw_static_layer(const Level *level, float pan);
 
 // Bytes of memory the kept copy and the recorded layer take.

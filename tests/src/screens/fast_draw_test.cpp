@@ -171,10 +171,12 @@ protected:
     // Runs session once through the plain path (in a child) and once
     // through the fast path, and checks that every frame is the same but
     // for at most `tolerated` pixels a frame, none of them in a 3 x 3 block;
-    // frames whose view moved (scrolled) are instead held to stroke shapes
-    // that agree within one column but for at most 12 isolated pixels
-    // (measured: editor 6 in 8 of 73 frames; game 111 in 75 of 166 frames,
-    // at most 5 in one; a stroke 2 pixels off gives thousands).
+    // frames whose view moved (scrolled), and those of a stopped view until
+    // the first exact one, are instead held to stroke shapes that agree
+    // within one column but for at most 12 isolated pixels (measured:
+    // editor 0 in 3 of 73 frames; game 18 in 106 of 166 frames, 27 of them
+    // after the view stopped, at most 11 in a row; a stroke 2 pixels off
+    // gives thousands).
     // The ragdoll's parts are turned and moved in fixed point on the fast
     // path, in float on the plain one: now and then a vertex lands on the
     // other side of a pixel centre or a texel boundary (measured: 0 pixels
