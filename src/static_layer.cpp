@@ -143,6 +143,7 @@ struct ScrollLayer {
 };
 
 ScrollLayer scroll;
+StaticLayerCounts counts = {0, 0};
 
 // Fragments recorded ahead in one frame, about (the piece of a stroke that
 // passes it is finished), and the quads of a stroke's pieces.
@@ -227,6 +228,7 @@ bool record_parts(const Level *level, Tile *t, int w, size_t budget)
         fglResumeCapture(t->list);
     }
     const size_t from = fglFragmentCount(t->list);
+    (budget == 0 ? counts.tiles_at_once : counts.pieces_ahead)++;
     while (t->next_part < parts && (budget == 0 || fglFragmentCount(t->list) - from < budget)) {
         const int quads = budget == 0 ? INT_MAX : piece_quads;
         level->draw_part(t->next_part, t->next_quad, quads);
@@ -451,6 +453,8 @@ void draw_static_layer(const Level *level, float pan)
         keep_frame(fb, n, &key, pan_x, true);
     }
 }
+
+StaticLayerCounts static_layer_counts() { return counts; }
 
 unsigned long static_layer_bytes()
 {

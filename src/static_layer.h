@@ -18,6 +18,13 @@ void draw_static_layer(const Level *level, float pan);
 // Bytes of memory the kept copy and the recorded layer take.
 unsigned long static_layer_bytes();
 
+// Since the start: pieces of the level recorded ahead, and tiles whose rest
+// had to be recorded at once because a frame needed them.
+struct StaticLayerCounts {
+    unsigned long pieces_ahead, tiles_at_once;
+};
+StaticLayerCounts static_layer_counts();
+
 // Forgets the kept copy and the recorded layer (the next frame draws the
 // layer again).
 void static_layer_forget();

@@ -488,6 +488,43 @@ TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
     glLoadIdentity();
 }
 
+// While the view rests, the level is recorded ahead a piece a frame: a
+// scroll that starts afterwards, at a walking pace, across more than two
+// frame widths, finds every tile it needs recorded. Scrolling right after
+// the level is drawn has to record the tile at once.
+TEST_F(FastDrawTest, LevelRecordedAheadWhileTheViewRests)
+{
+    Level level;
+    ASSERT_TRUE(level.from_bytes(walk_level().b));
+    fast_drawing = true;
+    static_layer_forget();
+    glMatrixMode(GL_MODELVIEW);
+    auto frame_at = [&level](float pan) {
+        glLoadIdentity();
+        glTranslatef(-pan, 0, 0);
+        draw_static_layer(&level, pan);
+    };
+    const StaticLayerCounts before = static_layer_counts();
+    for (int f = 0; f < 300; f++) {
+        frame_at(-0.2f);
+    }
+    const StaticLayerCounts rested = static_layer_counts();
+    EXPECT_GT(rested.pieces_ahead, before.pieces_ahead + (unsigned long)level.get_line_count());
+    EXPECT_EQ(rested.tiles_at_once, before.tiles_at_once);
+    for (int f = 1; f <= 400; f++) {
+        frame_at(-0.2f + 0.014f * (float)f);  // about 2.25 pixels a frame
+    }
+    EXPECT_EQ(static_layer_counts().tiles_at_once, before.tiles_at_once);
+    EXPECT_GT(static_layer_counts().pieces_ahead, rested.pieces_ahead);
+
+    static_layer_forget();
+    frame_at(0);
+    frame_at(0.05f);
+    EXPECT_GT(static_layer_counts().tiles_at_once, before.tiles_at_once);
+    glLoadIdentity();
+    static_layer_forget();
+}
+
 // A scrolled frame is replayed over the backdrop without clearing the frame
 // buffer first when the backdrop covers it: nothing the buffer held before
 // may show. Each scrolled frame is drawn twice, once over a cleared buffer
