@@ -273,6 +273,21 @@ bool finish(fgl_fragments *l)
     return ok;
 }
 
+// The columns x .. x + n - 1 of span s moved by dx: from *x; with CLIP,
+// only *lo .. *hi - 1 of them lie in 0 .. xres - 1, and false when none do.
+template <bool CLIP>
+inline bool span_columns(const frag_span &s, int64_t dx, int xres, int64_t *x, int64_t *lo, int64_t *hi)
+{
+    *x = static_cast<int64_t>(s.x) + dx;
+    *lo = *x;
+    *hi = *x + s.n;
+    if (CLIP) {
+        *lo = *lo < 0 ? 0 : *lo;
+        *hi = *hi < xres ? *hi : xres;
+    }
+    return !CLIP || *lo < *hi;  // spans are never empty
+}
+
 #if VORN_WIDE_REPLAY
 using u16x8 = uint16_t __attribute__((vector_size(16)));
 
@@ -337,13 +352,8 @@ void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const
                  int xres)
 {
     for (; s < end; j += s->n, s++) {
-        const int64_t x = static_cast<int64_t>(s->x) + dx;
-        int64_t lo = x, hi = x + s->n;
-        if (CLIP) {
-            lo = lo < 0 ? 0 : lo;
-            hi = hi < xres ? hi : xres;
-            if (lo >= hi) continue;
-        }
+        int64_t x, lo, hi;
+        if (!span_columns<CLIP>(*s, dx, xres, &x, &lo, &hi)) continue;
         uint16_t *px = line + lo;
         const planes_at f = planes_of(l, j + static_cast<size_t>(lo - x));
         const int k = static_cast<int>(hi - lo);
@@ -380,13 +390,8 @@ void replay_cell(uint16_t *line, const frag_span *s, const frag_span *end, const
     __asm__("" : "+r"(kc.spread), "+r"(kc.spread_mask), "+r"(kc.gather_mask), "+r"(kc.gather));
 #endif
     for (; s < end; w += s->n, s++) {
-        const int64_t x = static_cast<int64_t>(s->x) + dx;
-        int64_t lo = x, hi = x + s->n;
-        if (CLIP) {
-            lo = lo < 0 ? 0 : lo;
-            hi = hi < xres ? hi : xres;
-            if (lo >= hi) continue;
-        }
+        int64_t x, lo, hi;
+        if (!span_columns<CLIP>(*s, dx, xres, &x, &lo, &hi)) continue;
         uint16_t *px = line + lo;
         const uint64_t *sw = w + (lo - x);
         const int k = static_cast<int>(hi - lo);
