@@ -10,7 +10,7 @@
 //       '--toggle-collect=*measured_frames*' to count instructions per
 //       frame (bench/callgrind_screens.sh), or bench/arm_frames.sh under
 //       qemu-arm. editor_pan is the editor panned by a middle-button drag
-//       every frame.
+//       every frame, editor_draw the editor while a stroke is drawn.
 //   bench_screens --list
 //       prints the frame kinds, one a line.
 //
@@ -166,15 +166,16 @@ void key(int sym)
     sdlglut_test_pass_after(20);
 }
 
-enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
+enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_EDITOR_DRAW, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
 
 // The frame kinds of --frames and --list.
 const struct {
     const char *name;
     Screen screen;
 } frame_kinds[] = {
-    {"editor", SCR_EDITOR},       {"editor_pan", SCR_EDITOR_PAN}, {"game", SCR_GAME},
-    {"game_walk", SCR_GAME_WALK}, {"dialog", SCR_DIALOG},         {"menu", SCR_MENU},
+    {"editor", SCR_EDITOR}, {"editor_pan", SCR_EDITOR_PAN}, {"editor_draw", SCR_EDITOR_DRAW},
+    {"game", SCR_GAME},     {"game_walk", SCR_GAME_WALK},   {"dialog", SCR_DIALOG},
+    {"menu", SCR_MENU},
 };
 
 // Work of frame i before its display callback (the editor's panning drag);
@@ -188,6 +189,14 @@ void pan_step(int i)
     int phase = (i * 3) % 240;
     int x = 100 + (phase < 120 ? phase : 240 - phase);
     sdlglut_test_callbacks().motion(x, 120);
+}
+
+// The pointer of a stroke being drawn with the left button: a zigzag, 6
+// pixels a frame across.
+void draw_step(int i)
+{
+    const int phase = (i * 3) % 200;
+    sdlglut_test_callbacks().motion(60 + 2 * (phase < 100 ? phase : 200 - phase), 90 + i % 7);
 }
 
 // Brings up a screen in the state to measure.
@@ -204,7 +213,8 @@ void enter(Screen s)
     key(' ');  // ragdoll preview
     switch (s) {
     case SCR_EDITOR:
-    case SCR_EDITOR_PAN: break;
+    case SCR_EDITOR_PAN:
+    case SCR_EDITOR_DRAW: break;
     case SCR_GAME:
     case SCR_GAME_WALK: switch_state(SCREEN_GAME); break;
     case SCR_DIALOG: key('l'); break;
@@ -218,6 +228,11 @@ void enter(Screen s)
         // Middle button down at the drag's first pointer position.
         sdlglut_test_callbacks().mouse(1, 0, 100, 120);
         before_frame = pan_step;
+    }
+    if (s == SCR_EDITOR_DRAW) {
+        // Left button down at the stroke's first pointer position.
+        sdlglut_test_callbacks().mouse(0, 0, 60, 90);
+        before_frame = draw_step;
     }
     if (s == SCR_GAME_WALK) {
         // Right held down: the ragdoll walks towards the goal.
@@ -262,12 +277,17 @@ void run_screen(benchmark::State &state, Screen s)
         sdlglut_test_push_key(SDLK_RIGHT, false);
         sdlglut_test_pass_after(20);
     }
+    if (s == SCR_EDITOR_DRAW) {
+        sdlglut_test_callbacks().mouse(0, 1, 60, 90);
+    }
     switch_state(SCREEN_MENU);
 }
 
 void BM_EditorFrame40Strokes(benchmark::State &state) { run_screen(state, SCR_EDITOR); }
 
 void BM_EditorFramePanning(benchmark::State &state) { run_screen(state, SCR_EDITOR_PAN); }
+
+void BM_EditorFrameDrawingAStroke(benchmark::State &state) { run_screen(state, SCR_EDITOR_DRAW); }
 
 void BM_GameFrameRagdollAndTimer(benchmark::State &state) { run_screen(state, SCR_GAME); }
 
@@ -280,6 +300,8 @@ void BM_MenuFrame(benchmark::State &state) { run_screen(state, SCR_MENU); }
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFramePanning)->Unit(benchmark::kMicrosecond);
+// A stroke grows with every frame: a fixed number of them.
+BENCHMARK(BM_EditorFrameDrawingAStroke)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_GameFrameRagdollWalking)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);

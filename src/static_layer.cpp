@@ -20,6 +20,32 @@ namespace {
 // model-view matrix (row-major, element (0, 3)).
 const int pan_entry = 3;
 
+// The layer holds the backdrop and the level's parts (Level::draw_part)
+// 0 .. layer_parts() - 1: the finished strokes, and the markers when no
+// stroke is being drawn. While one is, it and the markers are drawn over
+// the layer every frame (draw_overlay), in the order Level::draw draws
+// them: the layer stays as it is while the stroke grows.
+int layer_parts(const Level *level)
+{
+    const int f = level->get_finished_line_count(), n = level->get_line_count();
+    return f >= n ? n + 1 : f;
+}
+
+void draw_layer_parts(const Level *level)
+{
+    for (int i = 0, n = layer_parts(level); i < n; i++) {
+        level->draw_part(i);
+    }
+}
+
+void draw_overlay(const Level *level)
+{
+    const int n = level->get_line_count();
+    for (int i = layer_parts(level); i <= n; i++) {
+        level->draw_part(i);
+    }
+}
+
 // Key of the static layer: every value the backdrop and the level's drawing
 // depend on, but the x translation of the model-view matrix (the pan), which
 // is kept apart. The pan reaches the level's pixels only through that
@@ -52,17 +78,19 @@ std::vector<uint64_t> layer_key(const Level *level, GLfixed *pan_x)
     k.push_back(caps);
     k.push_back(crayle_texture());
     k.push_back(backdrop_generation());
-    int n = level->get_line_count();
+    const int n = layer_parts(level);
     k.push_back((uint64_t)n);
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n && i < level->get_line_count(); i++) {
         k.push_back(level->get_line(i)->get_revision());
     }
-    Vector2 marks[2] = {level->get_start(), level->get_end()};
-    k.push_back((level->is_start_set() ? 1u : 0u) | (level->is_end_set() ? 2u : 0u));
-    for (const Vector2 &v : marks) {
-        uint64_t xy;
-        memcpy(&xy, &v, 8);
-        k.push_back(xy);
+    if (n > level->get_line_count()) {
+        Vector2 marks[2] = {level->get_start(), level->get_end()};
+        k.push_back((level->is_start_set() ? 1u : 0u) | (level->is_end_set() ? 2u : 0u));
+        for (const Vector2 &v : marks) {
+            uint64_t xy;
+            memcpy(&xy, &v, 8);
+            k.push_back(xy);
+        }
     }
     return k;
 }
@@ -214,7 +242,7 @@ Tile *tile_at(long index, GLfixed pan)
 // up: the level is drawn).
 bool record_parts(const Level *level, Tile *t, int w, size_t budget)
 {
-    const int parts = level->get_line_count() + 1;
+    const int parts = layer_parts(level);
     GLfixed m[16];
     memcpy(m, scroll.model_view, sizeof m);
     m[pan_entry] = t->pan;
@@ -379,16 +407,9 @@ void record_ahead(const Level *level, GLfixed pan_x, int w)
     }
 }
 
-}  // namespace
-
-void draw_static_layer(const Level *level, float pan)
+// The backdrop and the layer's parts of the level (see layer_parts).
+void draw_layer(const Level *level, float pan)
 {
-    if (!fast_drawing) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw_backdrop(pan);
-        level->draw();
-        return;
-    }
     uint16_t *fb = fglGetFrameBuffer();
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -416,7 +437,7 @@ void draw_static_layer(const Level *level, float pan)
             if (r < 0) {
                 glClear(GL_COLOR_BUFFER_BIT);
                 draw_backdrop(pan);
-                level->draw();
+                draw_layer_parts(level);
                 keep_frame(fb, n, &key, pan_x, true);
                 return;
             }
@@ -448,10 +469,24 @@ void draw_static_layer(const Level *level, float pan)
     }
     glClear(GL_COLOR_BUFFER_BIT);
     draw_backdrop(pan);
-    level->draw();
+    draw_layer_parts(level);
     if (n) {
         keep_frame(fb, n, &key, pan_x, true);
     }
+}
+
+}  // namespace
+
+void draw_static_layer(const Level *level, float pan)
+{
+    if (!fast_drawing) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_backdrop(pan);
+        level->draw();
+        return;
+    }
+    draw_layer(level, pan);
+    draw_overlay(level);
 }
 
 StaticLayerCounts static_layer_counts() { return counts; }
