@@ -216,6 +216,14 @@ void key_layer(const std::vector<uint64_t> &key, GLfixed pan_x)
     }
 }
 
+// The level cannot be recorded (out of memory, or drawing a capture cannot
+// stand for): it is drawn until the layer's key changes.
+void give_up_layer()
+{
+    scroll.failed = true;
+    drop_tiles();
+}
+
 long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Tile `index` at pan, added (empty) when there is none; null when out of
@@ -277,8 +285,7 @@ bool record_parts(const Level *level, Tile *t, int w, size_t budget)
     cull_shift_x = 0;
     glPopMatrix();
     if (!ok) {
-        scroll.failed = true;
-        drop_tiles();
+        give_up_layer();
     }
     return ok;
 }
@@ -305,6 +312,17 @@ bool layer_shift(GLfixed pan_x, int w, long *dx)
     return true;
 }
 
+// The backdrop over what the frame buffer holds (recording tiles writes
+// nothing to it, fragments are captured instead): cleared first only where
+// the backdrop leaves pixels of the last frame.
+void backdrop_over_last_frame(int w, int vp_h, float pan)
+{
+    if (!backdrop_covers(w, vp_h)) {
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    draw_backdrop(pan);
+}
+
 // The layer's tiles the frame shows at shift dx (width w).
 void shown_tiles(long dx, int w, long *lo, long *hi)
 {
@@ -328,19 +346,12 @@ bool replay_moved(const Level *level, GLfixed pan_x, int w, int vp_h, float pan,
     for (long t = lo; t <= hi; t++) {
         Tile *tile = tile_at(t, scroll.pan);
         if (!tile || (!tile->done && !record_parts(level, tile, w, 0))) {
-            scroll.failed = true;
-            drop_tiles();
+            give_up_layer();
             return false;
         }
         show.push_back(tile->list);
     }
-    // Recording the tiles wrote nothing to the frame buffer (fragments are
-    // captured instead), so the clear is needed only where the backdrop
-    // leaves pixels of the last frame.
-    if (!backdrop_covers(w, vp_h)) {
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    draw_backdrop(pan);
+    backdrop_over_last_frame(w, vp_h, pan);
     for (const fgl_fragments *list : show) {
         fglReplayFragments(list, (GLint)dx, 0);
     }
@@ -362,8 +373,7 @@ int record_stopped(const Level *level, GLfixed pan_x, int w)
     }
     Tile *exact = tile_at(0, pan_x);
     if (!exact || (!exact->done && !record_parts(level, exact, w, ahead_fragments))) {
-        scroll.failed = true;
-        drop_tiles();
+        give_up_layer();
         return -1;
     }
     return exact->done ? 1 : 0;
@@ -374,10 +384,7 @@ int record_stopped(const Level *level, GLfixed pan_x, int w)
 // pan than the layer's has served then and is dropped.
 void draw_stopped(GLfixed pan_x, int w, int vp_h, float pan)
 {
-    if (!backdrop_covers(w, vp_h)) {
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    draw_backdrop(pan);
+    backdrop_over_last_frame(w, vp_h, pan);
     fglReplayFragments(tile_at(0, pan_x)->list, 0, 0);
     prune_tiles(LONG_MIN, LONG_MAX, scroll.pan);
 }
@@ -400,8 +407,7 @@ void record_ahead(const Level *level, GLfixed pan_x, int w)
             continue;
         }
         if (!tile || !record_parts(level, tile, w, ahead_fragments)) {
-            scroll.failed = true;
-            drop_tiles();
+            give_up_layer();
         }
         return;  // one piece a frame
     }
@@ -425,23 +431,15 @@ void draw_layer(const Level *level, float pan)
     }
     last_key = key;
     last_pan_x = pan_x;
-    if (n && key == kept_key && pan_x == kept_pan_x && kept_pixels.size() == n) {
-        if (!kept_exact && steady) {
-            // A stopped view: on towards the exact frame.
-            const int r = record_stopped(level, pan_x, vp[2]);
-            if (r == 1) {
-                draw_stopped(pan_x, vp[2], vp[3], pan);
-                keep_frame(fb, n, &key, pan_x, true);
-                return;
-            }
-            if (r < 0) {
-                glClear(GL_COLOR_BUFFER_BIT);
-                draw_backdrop(pan);
-                draw_layer_parts(level);
-                keep_frame(fb, n, &key, pan_x, true);
-                return;
-            }
-        }
+    const bool kept = n && key == kept_key && pan_x == kept_pan_x && kept_pixels.size() == n;
+    // A stopped view: a piece on towards the exact frame.
+    const int stopped = kept && !kept_exact && steady ? record_stopped(level, pan_x, vp[2]) : 0;
+    if (stopped == 1) {
+        draw_stopped(pan_x, vp[2], vp[3], pan);
+        keep_frame(fb, n, &key, pan_x, true);
+        return;
+    }
+    if (kept && stopped == 0) {
         memcpy(fb, kept_pixels.data(), n * sizeof(uint16_t));
         if (steady && kept_exact) {
             key_layer(key, pan_x);
@@ -451,7 +449,8 @@ void draw_layer(const Level *level, float pan)
     }
     // The kept copy above sets every pixel; a drawn layer may not (the
     // backdrop can be smaller than the frame). The replays clear for
-    // themselves.
+    // themselves. A failed recording of the stopped view's frame ends in
+    // drawing the level below.
     if (scrolled) {
         key_layer(key, pan_x);
         if (replay_moved(level, pan_x, vp[2], vp[3], pan, scroll.pan)) {

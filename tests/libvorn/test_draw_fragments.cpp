@@ -124,6 +124,15 @@ protected:
         return name;
     }
 
+    // A fresh context in the scene's drawing state over the backdrop.
+    void start_scene(const Scene &sc)
+    {
+        fglCreateContext();
+        glViewport(0, 0, W, H);
+        sc.setup();
+        put_backdrop();
+    }
+
     void draw(const std::vector<Polygon> &polys, int dx = 0, int dy = 0)
     {
         for (const Polygon &p : polys) {
@@ -194,10 +203,7 @@ TEST_F(DrawFragments, ReplayAtOffsetZeroEqualsDrawing)
         for (const Scene &sc : scenes()) {
             SCOPED_TRACE(wide ? "wide replay" : "one at a time");
             vorn::wide_replay = wide;
-            fglCreateContext();
-            glViewport(0, 0, W, H);
-            sc.setup();
-            put_backdrop();
+            start_scene(sc);
             draw(sc.polys);
             const std::vector<uint16_t> drawn = frame();
 
@@ -234,10 +240,7 @@ TEST_F(DrawFragments, ReplayAtAnOffsetEqualsDrawingMoved)
             for (const auto &c : cases) {
                 SCOPED_TRACE(wide ? "wide replay" : "one at a time");
                 vorn::wide_replay = wide;
-                fglCreateContext();
-                glViewport(0, 0, W, H);
-                sc.setup();
-                put_backdrop();
+                start_scene(sc);
                 draw(sc.polys, c.mx, c.my);
                 const std::vector<uint16_t> drawn = frame();
 
@@ -318,10 +321,7 @@ TEST_F(DrawFragments, CaptureInPiecesEqualsOneCapture)
 {
     for (const Scene &sc : scenes()) {
         SCOPED_TRACE(sc.name);
-        fglCreateContext();
-        glViewport(0, 0, W, H);
-        sc.setup();
-        put_backdrop();
+        start_scene(sc);
         fgl_fragments *whole = fglCreateFragments();
         fglBeginCapture(whole, -40);
         draw(sc.polys);
