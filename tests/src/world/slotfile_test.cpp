@@ -231,7 +231,9 @@ TEST(SlotSave, AKillAtAnyMomentLeavesAConsistentPair)
     const int kills = 20;
     int seen[2] = {0, 0};
     for (int k = 0; k < kills; k++) {
-        long delay = save_us * k / (kills - 4);  // the last ones come after the save
+        // The last ones come after the save: well after, since a save can
+        // take longer than the one timed (a busy machine, a slow fork).
+        long delay = k < kills - 4 ? save_us * k / (kills - 4) : std::max(save_us * 20, 200000L);
         save_in_child(slot, v[1 - current], 0, delay);
         int got = check_pair(slot, v, &what);
         ASSERT_GE(got, 0) << "killed after " << delay << " us: " << what;
