@@ -5,15 +5,15 @@
 #                    [INTERNAL <header.h...>] [INTERNALS_OF <subsystem...>]
 #                    [LIBS <target_link_libraries arguments...>])
 # makes the static library scrawlix_<name> from SOURCES (relative to the
-# calling folder), with that folder as public include directory, linking the
-# used subsystems publicly. Headers named like the sources belong to the
+# subsystem's folder <name>/ beside the calling CMakeLists.txt), with that
+# folder as public include directory, linking the used subsystems publicly. Headers named like the sources belong to the
 # subsystem, and so do HEADERS (headers without a source of their own).
 # INTERNAL headers belong to it too, but only its own files and
 # those of the subsystems that name it in INTERNALS_OF (which must also use
 # it) may include them; test suites may not.
 function(scrawlix_subsystem name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;USES;INTERNAL;INTERNALS_OF;LIBS")
-  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   set(files)
   set(headers)
   foreach(src ${arg_SOURCES})
@@ -96,11 +96,11 @@ function(scrawlix_check_includes target name)
 endfunction()
 
 # After the last scrawlix_subsystem: attaches the include check to every
-# subsystem, and stops configuring when a *.cpp beside the calling
-# CMakeLists.txt is in no subsystem's SOURCES or in more than one (the
-# arguments are files built otherwise).
+# subsystem, and stops configuring when a *.cpp in a subsystem's folder is not
+# in its SOURCES, or a *.cpp lies in a folder that is no subsystem's (the
+# arguments, relative to the calling folder, are files built otherwise).
 function(scrawlix_finish_subsystems)
-  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  set(top ${CMAKE_CURRENT_SOURCE_DIR})
   get_property(all GLOBAL PROPERTY scrawlix_subsystems)
   set(listed)
   foreach(name ${all})
@@ -109,20 +109,18 @@ function(scrawlix_finish_subsystems)
     get_property(internal GLOBAL PROPERTY scrawlix_${name}_internal)
     set(checked)
     foreach(f ${sources} ${headers} ${internal})
-      list(APPEND checked ${dir}/${f})
+      list(APPEND checked ${top}/${name}/${f})
     endforeach()
     scrawlix_check_includes(scrawlix_${name} ${name} FILES ${checked})
     foreach(src ${sources})
-      if(src IN_LIST listed)
-        message(FATAL_ERROR "src/${src} is listed in two subsystems in src/CMakeLists.txt")
-      endif()
-      list(APPEND listed ${src})
+      list(APPEND listed ${name}/${src})
     endforeach()
   endforeach()
-  file(GLOB present CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp)
+  file(GLOB present CONFIGURE_DEPENDS RELATIVE ${top} ${top}/*.cpp ${top}/*/*.cpp)
   foreach(src ${present})
     if(NOT src IN_LIST listed AND NOT src IN_LIST ARGN)
-      message(FATAL_ERROR "src/${src} belongs to no subsystem: add it to the SOURCES of one in src/CMakeLists.txt")
+      message(FATAL_ERROR "src/${src} belongs to no subsystem: add it to the SOURCES of the subsystem "
+                          "named like its folder in src/CMakeLists.txt")
     endif()
   endforeach()
 endfunction()

@@ -4,7 +4,7 @@
 // page's canvas with it. Run from the project folder (it reads data/).
 //
 //   dump_frame <out.ppm>
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "sdlglut_testing.h"
 #include "startup.h"
 

@@ -18,7 +18,7 @@
 #include "parts.h"
 #include "polyline.h"
 #include "ragdoll.h"
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
 

@@ -38,7 +38,8 @@
 #include "game.h"
 #include "parts.h"
 #include "ragdoll.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 #include "screens_fixture.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
@@ -206,7 +207,7 @@ protected:
         frames_in = fopen(name.c_str(), "rb");
         ASSERT_NE(frames_in, nullptr);
         glClear(GL_COLOR_BUFFER_BIT);
-        draw_backdrop(0);
+        draw_backdrop();
         backdrop.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
         last_pan_x = 0;
         scroll_per_frame.clear();
@@ -466,14 +467,14 @@ TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
     glLoadIdentity();
     glTranslatef(-0.4f, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_backdrop(0);
+    draw_backdrop();
     level.draw();
     const std::vector<uint16_t> whole(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
     int pieces = 0;
     for (int piece : {1, 3, 16, 1000}) {
         SCOPED_TRACE(piece);
         glClear(GL_COLOR_BUFFER_BIT);
-        draw_backdrop(0);
+        draw_backdrop();
         for (int i = 0; i <= level.get_line_count(); i++) {
             const int quads = level.part_quads(i);
             for (int q = 0; q < std::max(quads, 1); q += piece) {
@@ -537,7 +538,7 @@ TEST_F(FastDrawTest, ScrolledFrameSameOverAnyLeftover)
     Level level;
     ASSERT_TRUE(level.from_bytes(walk_level().b));
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_backdrop(0);
+    draw_backdrop();
     const std::vector<uint16_t> back(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
     fast_drawing = true;
     std::vector<uint16_t> over_clear(W * H);

@@ -16,7 +16,7 @@
 #include "message.h"
 #include "parts.h"
 #include "ragdoll.h"
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
 

@@ -18,7 +18,8 @@
 #include "message.h"
 #include "parts.h"
 #include "ragdoll.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 #include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
@@ -99,7 +100,7 @@ int ScreensTest::changed_pixels(int x0, int y0, int x1, int y1)
     // The backdrop alone, drawn into the renderer's frame buffer (the screen
     // surface keeps the presented frame).
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_backdrop(0);
+    draw_backdrop();
     const uint16_t *fb = (const uint16_t *)fglGetFrameBuffer();
     int n = 0;
     for (int y = y0; y < y1; y++) {

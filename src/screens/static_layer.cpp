@@ -12,7 +12,8 @@
 #include "fast_draw.h"
 #include "level.h"
 #include "polyline.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 
 namespace {
 
@@ -315,12 +316,12 @@ bool layer_shift(GLfixed pan_x, int w, long *dx)
 // The backdrop over what the frame buffer holds (recording tiles writes
 // nothing to it, fragments are captured instead): cleared first only where
 // the backdrop leaves pixels of the last frame.
-void backdrop_over_last_frame(int w, int vp_h, float pan)
+void backdrop_over_last_frame(int w, int vp_h)
 {
     if (!backdrop_covers(w, vp_h)) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    draw_backdrop(pan);
+    draw_backdrop();
 }
 
 // The layer's tiles the frame shows at shift dx (width w).
@@ -334,7 +335,7 @@ void shown_tiles(long dx, int w, long *lo, long *hi)
 // The frame's backdrop and level from the layer's tiles at pan pan_x,
 // moved to the nearest whole pixel; false when that cannot be done (then
 // nothing has been drawn). The tiles at pan `keep` stay.
-bool replay_moved(const Level *level, GLfixed pan_x, int w, int vp_h, float pan, GLfixed keep)
+bool replay_moved(const Level *level, GLfixed pan_x, int w, int vp_h, GLfixed keep)
 {
     long dx, lo, hi;
     if (scroll.failed || !layer_shift(pan_x, w, &dx)) {
@@ -351,7 +352,7 @@ bool replay_moved(const Level *level, GLfixed pan_x, int w, int vp_h, float pan,
         }
         show.push_back(tile->list);
     }
-    backdrop_over_last_frame(w, vp_h, pan);
+    backdrop_over_last_frame(w, vp_h);
     for (const fgl_fragments *list : show) {
         fglReplayFragments(list, (GLint)dx, 0);
     }
@@ -382,9 +383,9 @@ int record_stopped(const Level *level, GLfixed pan_x, int w)
 // Draws the frame from the complete tile at pan_x that covers it, replayed
 // where it was recorded: the pixels of drawing the level. A tile at another
 // pan than the layer's has served then and is dropped.
-void draw_stopped(GLfixed pan_x, int w, int vp_h, float pan)
+void draw_stopped(GLfixed pan_x, int w, int vp_h)
 {
-    backdrop_over_last_frame(w, vp_h, pan);
+    backdrop_over_last_frame(w, vp_h);
     fglReplayFragments(tile_at(0, pan_x)->list, 0, 0);
     prune_tiles(LONG_MIN, LONG_MAX, scroll.pan);
 }
@@ -414,7 +415,7 @@ void record_ahead(const Level *level, GLfixed pan_x, int w)
 }
 
 // The backdrop and the layer's parts of the level (see layer_parts).
-void draw_layer(const Level *level, float pan)
+void draw_layer(const Level *level)
 {
     uint16_t *fb = fglGetFrameBuffer();
     GLint vp[4] = {0, 0, 0, 0};
@@ -435,7 +436,7 @@ void draw_layer(const Level *level, float pan)
     // A stopped view: a piece on towards the exact frame.
     const int stopped = kept && !kept_exact && steady ? record_stopped(level, pan_x, vp[2]) : 0;
     if (stopped == 1) {
-        draw_stopped(pan_x, vp[2], vp[3], pan);
+        draw_stopped(pan_x, vp[2], vp[3]);
         keep_frame(fb, n, &key, pan_x, true);
         return;
     }
@@ -453,11 +454,11 @@ void draw_layer(const Level *level, float pan)
     // drawing the level below.
     if (scrolled) {
         key_layer(key, pan_x);
-        if (replay_moved(level, pan_x, vp[2], vp[3], pan, scroll.pan)) {
+        if (replay_moved(level, pan_x, vp[2], vp[3], scroll.pan)) {
             record_ahead(level, pan_x, vp[2]);
             return;
         }
-    } else if (steady && scroll.key == key && replay_moved(level, pan_x, vp[2], vp[3], pan, scroll.pan)) {
+    } else if (steady && scroll.key == key && replay_moved(level, pan_x, vp[2], vp[3], scroll.pan)) {
         // The view has stopped after scrolling: the level moved to the
         // nearest pixel, kept while the view rests and the exact frame is
         // recorded, from the next frame on (a view that stops for a frame
@@ -467,7 +468,7 @@ void draw_layer(const Level *level, float pan)
         return;
     }
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_backdrop(pan);
+    draw_backdrop();
     draw_layer_parts(level);
     if (n) {
         keep_frame(fb, n, &key, pan_x, true);
@@ -476,15 +477,15 @@ void draw_layer(const Level *level, float pan)
 
 }  // namespace
 
-void draw_static_layer(const Level *level, float pan)
+void draw_static_layer(const Level *level, float /*pan: in the model-view matrix*/)
 {
     if (!fast_drawing) {
         glClear(GL_COLOR_BUFFER_BIT);
-        draw_backdrop(pan);
+        draw_backdrop();
         level->draw();
         return;
     }
-    draw_layer(level, pan);
+    draw_layer(level);
     draw_overlay(level);
 }
 

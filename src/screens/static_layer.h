@@ -6,7 +6,7 @@
 
 class Level;
 
-// Clears the colour buffer, then draw_backdrop(pan) and level->draw(): on the fast path a copy of the
+// Clears the colour buffer, then draw_backdrop() and level->draw(): on the fast path a copy of the
 // result is kept and restored instead (no clearing needed) while the level, the view, the
 // backdrop and the drawing state are unchanged, and while only the view's
 // sideways translation changes from frame to frame (scrolling) the level's

@@ -22,7 +22,8 @@
 #include "palette.h"
 #include "parts.h"
 #include "redraw.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "text.h"
@@ -178,7 +179,7 @@ void draw_title()
 // Everything but the message: backdrop, title, labels, thumbnails, frames.
 void draw_picture()
 {
-    draw_backdrop(0);
+    draw_backdrop();
 
     bind_font(crayle_font);
     draw_title();

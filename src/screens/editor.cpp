@@ -29,7 +29,7 @@
 #include "redraw.h"
 #include "polyline.h"
 #include "ragdoll.h"
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "screen_space.h"
 #include "sdlglut.h"
 #include "slotfile.h"

@@ -21,7 +21,7 @@
 #include "parts.h"
 #include "polyline.h"
 #include "ragdoll.h"
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "screen_space.h"
 #include "sdlglut.h"
 #include "slotfile.h"

@@ -1,7 +1,8 @@
 // Start-up glue: projection, image-to-texture, backdrop; and the start-up
 // sequence of the built program, run as a child process.
 #include "gl_context.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 #include "emulator.h"
 #include "sdlglut_testing.h"
 #include "startup.h"
@@ -77,7 +78,7 @@ TEST(Backdrop, SmallImageCoversTheTopLeftOnly)
     use_frame_buffer(320, 240);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_backdrop(0.7f);
+    draw_backdrop();
     const std::vector<uint16_t> f = frame_pixels(320, 240);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -90,7 +91,7 @@ TEST(Backdrop, LargeImageIsCutAtTheEdges)
 {
     ASSERT_TRUE(load_backdrop(write_test_png("backdrop_large.png", 400, 300).c_str()));
     use_frame_buffer(320, 240);
-    draw_backdrop(-3.0f);  // pan is ignored
+    draw_backdrop();
     const std::vector<uint16_t> f = frame_pixels(320, 240);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(f[static_cast<size_t>(y) * 320 + x], rgb565(x, y, 7)) << x << "," << y;
@@ -100,7 +101,7 @@ TEST(Backdrop, AFrameBufferSmallerThanTheBackdropIsNotOverrun)
 {
     ASSERT_TRUE(load_backdrop(write_test_png("backdrop_screen.png", 320, 240).c_str()));
     use_frame_buffer(40, 30);
-    draw_backdrop(0);
+    draw_backdrop();
     const std::vector<uint16_t> f = frame_pixels(40, 30);
     EXPECT_EQ(f[0], rgb565(0, 0, 7));
     EXPECT_EQ(f[29 * 40 + 39], rgb565(39, 29, 7));
@@ -112,7 +113,7 @@ TEST(Backdrop, AMissingFileKeepsThePreviousBackdrop)
     ASSERT_TRUE(load_backdrop(write_test_png("backdrop_keep.png", 8, 8).c_str()));
     EXPECT_FALSE(load_backdrop("no/such/backdrop.jpg"));
     use_frame_buffer(320, 240);
-    draw_backdrop(0);
+    draw_backdrop();
     EXPECT_EQ(frame_pixels(320, 240)[3 * 320 + 5], rgb565(5, 3, 7));
 }
 

@@ -11,7 +11,7 @@
 #include "constants.h"
 #include "palette.h"
 #include "parts.h"
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "sdlglut.h"
 #include "text.h"
 

@@ -5,7 +5,7 @@
 #include <vorn/gl.h>
 
 #include "crayle.h"
-#include "scrawlix.h"
+#include "backdrop.h"
 
 namespace {
 

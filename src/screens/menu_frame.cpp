@@ -5,7 +5,8 @@
 
 #include "constants.h"
 #include "palette.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 #include "text.h"
 
 void draw_menu_frame(const char *title)
@@ -13,7 +14,7 @@ void draw_menu_frame(const char *title)
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    draw_backdrop(0);
+    draw_backdrop();
 
     bind_font(crayle_font);
     const Color &tc = get_color(COLOR_TITLE);

@@ -14,7 +14,7 @@
 #include "palette.h"
 #include "parts.h"
 #include "redraw.h"
-#include "scrawlix.h"
+#include "shell_state.h"
 #include "sdlglut.h"
 #include "text.h"
 

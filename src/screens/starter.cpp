@@ -21,7 +21,8 @@
 #include "level.h"
 #include "palette.h"
 #include "polyline.h"
-#include "scrawlix.h"
+#include "backdrop.h"
+#include "shell_state.h"
 #include "slotfile.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool write_thumb(Level *level, const std::string &name)
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    draw_backdrop(0);
+    draw_backdrop();
     level->draw();
     std::vector<unsigned int> thumb = capture_thumb();
     return save_image(name.c_str(), thumb.data(), thumb_size, thumb_size, 1) != -1;

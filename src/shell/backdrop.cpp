@@ -1,16 +1,11 @@
-// The shell's globals, the projection and the backdrop (the start-up sequence
-// that sets them is in startup.cpp).
-#include "scrawlix.h"
+// The blackboard backdrop: one image kept in the frame buffer's format and
+// copied into it at the start of every frame.
+#include "backdrop.h"
 
 #include "constants.h"
 
 #include <qimra/image.h>
 #include <vorn/gl.h>
-
-int width, height;
-float aspect;
-Ragdoll *rag;
-unsigned int crayle_font;
 
 namespace {
 
@@ -21,20 +16,8 @@ ras_pixmap fb_pix = {frame_width, frame_height, RAS_FMT_16, nullptr, 2, frame_by
 
 }  // namespace
 
-void reshape(int x, int y)
+void draw_backdrop()
 {
-    width = x;
-    height = y;
-    aspect = static_cast<float>(x) / static_cast<float>(y);
-    glViewport(0, 0, x, y);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-aspect, aspect, -1.0f, 1.0f, -1.0f, 1.0f);
-}
-
-void draw_backdrop(float pan)
-{
-    (void)pan;
     fb_pix.pixels = fglGetFrameBuffer();
     if (!fb_pix.pixels || !back_pix.pixels) return;
     // The descriptor follows the frame buffer's actual size (320 x 240 once
