@@ -46,6 +46,7 @@
 #include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "startup.h"
 #include "static_layer.h"
 #include "text.h"
 
@@ -118,32 +119,22 @@ bool start_up()
     workdir = tmpl;
     fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
     fs::create_directory(fs::path(workdir) / "levels");
-    if (chdir(workdir.c_str()) != 0) {
-        return false;
-    }
     atexit([] {
         std::error_code ec;
         fs::remove_all(workdir, ec);
     });
 
-    if (!sdlglut_test_open()) {
+    // The game's start-up sequence, in a 320 x 240 window of the dummy
+    // driver, without the starter levels.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    StartupOptions options;
+    options.dir = workdir;
+    options.scale = 1;
+    options.starter_levels = false;
+    if (::start_up(options) != STARTUP_OK || !sdlglut_test_open()) {
         return false;
     }
     glutReshapeFunc(reshape);
-    reshape(frame_width, frame_height);
-    glEnable(GL_CULL_FACE);
-    if (!load_backdrop("data/blackboard.jpg")) {
-        return false;
-    }
-    crayle_font = create_font("data/crayle.ttf", 30);
-    if (!crayle_font) {
-        return false;
-    }
-    rag = new Ragdoll();
-    use_parts(screen_parts());
-    if (!init_parts()) {
-        return false;
-    }
 
     // Eight slots with levels and thumbnails (slot 0: the 40-stroke level).
     std::vector<uint32_t> thumb(256 * 256);

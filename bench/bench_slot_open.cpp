@@ -33,6 +33,7 @@
 #include "shell_state.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "startup.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -98,27 +99,22 @@ bool start_up()
     workdir = tmpl;
     fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
     fs::create_directory(fs::path(workdir) / "levels");
-    if (chdir(workdir.c_str()) != 0) {
-        return false;
-    }
     atexit([] {
         std::error_code ec;
         fs::remove_all(workdir, ec);
     });
-    if (!sdlglut_test_open()) {
+    // The game's start-up sequence, in a 320 x 240 window of the dummy
+    // driver, without the starter levels.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    StartupOptions options;
+    options.dir = workdir;
+    options.scale = 1;
+    options.starter_levels = false;
+    if (::start_up(options) != STARTUP_OK || !sdlglut_test_open()) {
         return false;
     }
     glutReshapeFunc(reshape);
-    reshape(frame_width, frame_height);
-    if (!load_backdrop("data/blackboard.jpg")) {
-        return false;
-    }
-    crayle_font = create_font("data/crayle.ttf", 30);
-    if (!crayle_font) {
-        return false;
-    }
-    rag = new Ragdoll();
-    return init_parts();
+    return true;
 }
 
 __attribute__((noinline)) void measured_openings(int n)

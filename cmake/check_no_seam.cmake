@@ -8,7 +8,14 @@ cmake_minimum_required(VERSION 3.20)
 # must find the seam in WITH_SEAM, a program that links it, so that a scan
 # which cannot see symbols (a stripped program, another nm output) fails
 # instead of passing.
+#
+# What stays of testing in the game is the layer's one way in for the seam,
+# sdlglut::State::test (null unless the seam installs its clock, buttons and
+# hooks there): a member, not a symbol, set only by seam code. The game must
+# also hold no test switch of its own, named like the ones it once had
+# (a save-step hook, a fake clock).
 set(pattern "(sdlglut|parts)_test_")
+set(switches "test_hook|fake_clock")
 
 # Symbol names from `nm <file> <args...>` (mangled, one per list entry) whose
 # type letter matches `types`. Result in <out>.
@@ -65,6 +72,12 @@ endif()
 list(LENGTH linked n_linked)
 
 seam_in(leaked ${GAME})
+symbols(game_all ${GAME} "[A-Za-z?-]")
+foreach(name ${game_all})
+  if(name MATCHES "${switches}")
+    list(APPEND leaked ${name})
+  endif()
+endforeach()
 if(leaked)
   list(JOIN leaked "\n  " text)
   message(FATAL_ERROR "the game ${GAME} holds test seam symbols:\n  ${text}")

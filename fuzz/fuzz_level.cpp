@@ -13,12 +13,13 @@
 #include <vorn/gl.h>
 
 #include "../tests/src/world/level_exercise.h"
+#include "constants.h"
 #include "crayle.h"
+#include "shell_state.h"
 
 namespace {
 
 std::string work_dir, in_path, out_path;
-Ragdoll *rag;
 
 // A 16x16 32-bit TGA with a grain of varying alpha, so that strokes are
 // drawn textured and blended as in the game.
@@ -36,11 +37,9 @@ void write_texture(const std::string &fname)
 
 void set_up()
 {
+    // A renderer without a window, with the game's projection.
     fglCreateContext();
-    glViewport(0, 0, 320, 240);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+    reshape(frame_width, frame_height);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_CULL_FACE);

@@ -1,19 +1,9 @@
 // What the browser page (and its tests) can ask the running game: the
 // current screen and the message on it.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include "message.h"
 #include "parts.h"
-
-namespace {
-
-// emscripten's C library starts with a umask of 0777: the level writer's
-// 0666 & ~umask would leave saved levels unreadable (mode 0), and the slot
-// dialog would call them unused. The usual 022, before main runs.
-const mode_t initial_umask = umask(022);
-
-}  // namespace
 
 // 0 menu, 1 options, 2 editor, 3 game, 4 level slots. Start-up enters the
 // menu directly (not through switch_state), which leaves the table's

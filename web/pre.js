@@ -25,7 +25,7 @@ Module.scrawlixSyncError = null;
       if (again) { again = false; sync(); }
     });
   }
-  // Called by the editor after every save.
+  // Called by the slot writer (src/world/slotfile.cpp) after every save.
   Module.scrawlixLevelsChanged = sync;
 })();
 

@@ -25,6 +25,53 @@
 #include <cstring>
 #include <string>
 
+StartupResult start_up(const StartupOptions &options)
+{
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+        fprintf(stderr, "scrawlix: cannot use the folder '%s': %s\n", options.dir.c_str(), strerror(errno));
+        return STARTUP_NO_FOLDER;
+    }
+    prepare_level_storage();
+
+    glutInitWindowSize(frame_width, frame_height);
+    glutInit(nullptr, nullptr);
+    glutInitDisplayMode(2);
+    glutInitWindowScale(options.scale, options.fullscreen);
+    glutCreateWindow("Scrawlix");
+    // Without a video mode the layer creates no renderer: nothing below may
+    // draw, so start-up ends here.
+    if (!fglGetFrameBuffer()) return STARTUP_FAILED;
+
+    glutReshapeFunc(reshape);
+    reshape(frame_width, frame_height);
+    glEnable(GL_CULL_FACE);
+
+    const unsigned int back_tex = load_texture("data/blackboard_pow2.jpg");
+    if (!back_tex) return STARTUP_FAILED;
+    if (!load_backdrop("data/blackboard.jpg")) return STARTUP_FAILED;
+
+    crayle_font = create_font("data/crayle.ttf", 30);
+    if (!crayle_font) return STARTUP_FAILED;
+
+    rag = new Ragdoll();
+
+    use_parts(screen_parts());
+    if (!init_parts()) return STARTUP_FAILED;
+
+    // A first run (no level at all in levels/): the starter levels, drawn
+    // at the frame's size.
+    if (options.starter_levels && starter_levels_wanted(levels_dir)) {
+        starter_levels_install(levels_dir);
+    }
+    return STARTUP_OK;
+}
+
+void run_main_loop()
+{
+    menu_start();
+    glutMainLoop();
+}
+
 int scrawlix_main(int argc, char **argv)
 {
     CommandLine cl;
@@ -34,43 +81,15 @@ int scrawlix_main(int argc, char **argv)
     case CMDLINE_ERROR: fputs(err.c_str(), stderr); return 2;
     default: break;
     }
-    if (!cl.dir.empty() && chdir(cl.dir.c_str()) != 0) {
-        fprintf(stderr, "scrawlix: cannot use the folder '%s': %s\n", cl.dir.c_str(), strerror(errno));
-        return 2;
+    StartupOptions options;
+    options.dir = cl.dir;
+    options.scale = cl.scale;
+    options.fullscreen = cl.fullscreen;
+    switch (start_up(options)) {
+    case STARTUP_OK: break;
+    case STARTUP_NO_FOLDER: return 2;
+    default: return 1;
     }
-
-    glutInitWindowSize(frame_width, frame_height);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(2);
-    glutInitWindowScale(cl.scale, cl.fullscreen);
-    glutCreateWindow("Scrawlix");
-    // Without a video mode the layer creates no renderer: nothing below may
-    // draw, so start-up ends here.
-    if (!fglGetFrameBuffer()) return 1;
-
-    glutReshapeFunc(reshape);
-    glEnable(GL_CULL_FACE);
-
-    const unsigned int back_tex = load_texture("data/blackboard_pow2.jpg");
-    if (!back_tex) return 1;
-    if (!load_backdrop("data/blackboard.jpg")) return 1;
-
-    crayle_font = create_font("data/crayle.ttf", 30);
-    if (!crayle_font) return 1;
-
-    rag = new Ragdoll();
-
-    use_parts(screen_parts());
-    if (!init_parts()) return 1;
-
-    // A first run (no level at all in levels/): the starter levels, drawn
-    // at the frame's size.
-    if (starter_levels_wanted(levels_dir)) {
-        reshape(frame_width, frame_height);
-        starter_levels_install(levels_dir);
-    }
-
-    menu_start();
-    glutMainLoop();
+    run_main_loop();
     return 0;
 }

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include <vorn/gl.h>
-#include <qimra/image.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 #include <dromble/dromble.h>
 
 #include "static_layer.h"
 #include "confirm.h"
 #include "constants.h"
-#include "filedialog.h"
 #include "level.h"
 #include "message.h"
 #include "options.h"
@@ -31,22 +26,23 @@
 #include "ragdoll.h"
 #include "shell_state.h"
 #include "screen_space.h"
+#include "session.h"
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "text.h"
+#include "thumbnail.h"
 
 namespace {
 
 const float stroke_width = 0.04f;
 const float stroke_min_dist = 0.05f;
-const int thumb_size = 256;
 const int cursor_normal = 9;
 const int cursor_placing = 13;
 
-// The level goes first (declared after the space): its segments are
-// registered with the space, which destroys whatever is still registered.
-std::unique_ptr<SimSpace> space;
-std::unique_ptr<Level> level;
+// The level in its space, made once, and its two halves for short.
+std::unique_ptr<LevelWorld> world;
+Level *level;
+SimSpace *space;
 PolyLine *cur_line;
 int cur_col;
 bool collidable_crayle = true;
@@ -60,8 +56,7 @@ bool show_help;
 bool dim_decorative;
 const float dim_factor = 0.3f;
 bool resume_from_filedlg;
-std::vector<unsigned int> thumb;  // empty: none
-int thumb_width, thumb_height;
+Thumbnail thumb;  // the one waiting to be saved; no pixels for none
 
 // ---- undo ----
 
@@ -287,29 +282,15 @@ void grow_stroke(const Vector2 &pt, float min_dist)
     cur_line->add_point(pt, 0);
 }
 
-void release_thumb() { thumb = std::vector<unsigned int>(); }
+void release_thumb() { thumb = Thumbnail(); }
 
+// Keeps the frame shown last as the thumbnail waiting to be saved (an
+// earlier one stays when there is no frame yet).
 void capture_thumb()
 {
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    std::vector<unsigned int> shot((size_t)width * (size_t)height);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
-
-    release_thumb();
-    thumb_width = thumb_height = thumb_size;
-    thumb.resize(thumb_size * thumb_size);
-
-    float xscale = (float)width / (float)thumb_size;
-    float yscale = (float)height / (float)thumb_size;
-    for (int j = 0; j < thumb_size; j++) {
-        int sy = (int)(yscale * (float)(thumb_size - 1 - j));
-        const unsigned int *src = shot.data() + (size_t)sy * (size_t)width;
-        unsigned int *dst = thumb.data() + j * thumb_size;
-        for (int i = 0; i < thumb_size; i++) {
-            dst[i] = src[(int)(xscale * (float)i)];
-        }
+    Thumbnail shot = capture_thumbnail();
+    if (!shot.pixels.empty()) {
+        thumb = std::move(shot);
     }
 }
 
@@ -382,7 +363,7 @@ void draw_help()
 void draw_level()
 {
     if (!dim_decorative) {
-        draw_static_layer(level.get(), pan);
+        draw_static_layer(level, pan);
         return;
     }
     const int n = level->get_finished_line_count();
@@ -395,7 +376,7 @@ void draw_level()
             line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
         }
     }
-    draw_static_layer(level.get(), pan);
+    draw_static_layer(level, pan);
     for (int i = 0; i < n; i++) {
         level->get_line(i)->set_color(saved[(size_t)i]);
     }
@@ -469,8 +450,8 @@ float clamp_pan(float p)
 void open_dialog(FileDialogMode m)
 {
     resume_from_filedlg = true;
-    fdlg_set_unsaved_changes(editor_unsaved_changes());
-    fdlg_set_mode(m);
+    session.unsaved_changes = editor_unsaved_changes();
+    session.dialog_mode = m;
     switch_state(SCREEN_SLOT_DIALOG);
 }
 
@@ -618,12 +599,8 @@ void motion(int x, int y)
 // when that fails.
 void save_level(const char *name)
 {
-    std::vector<unsigned char> bytes;
     std::string why;
-    if (!level->to_bytes(&bytes)) {
-        const char *problem = level->get_totals().problem();
-        why = problem ? problem : "the level cannot be stored";
-    } else if (save_slot(name, bytes, thumb.empty() ? nullptr : thumb.data(), thumb_width, thumb_height, &why)) {
+    if (save_level_slot(*level, name, thumb, &why)) {
         mark_clean();
         show_message("level saved", 2000, -1);
         return;
@@ -634,8 +611,9 @@ void save_level(const char *name)
 
 void resume()
 {
-    const char *name = fdlg_get_fname();
-    FileDialogMode m = fdlg_get_mode();
+    const std::string slot_file = session_slot_path(session.dialog_slot);
+    const char *name = slot_file.empty() ? nullptr : slot_file.c_str();
+    FileDialogMode m = session.dialog_mode;
     if (name) {
         if (m == FDLG_LOAD) {
             if (level->load(name)) {
@@ -650,13 +628,6 @@ void resume()
         } else {
             save_level(name);
         }
-#ifdef __EMSCRIPTEN__
-        // In the browser levels/ lives in memory until it is copied to the
-        // page's persistent storage (web/pre.js).
-        if (m == FDLG_SAVE) {
-            EM_ASM(if (Module.scrawlixLevelsChanged) Module.scrawlixLevelsChanged(););
-        }
-#endif
     }
     release_thumb();
     resume_from_filedlg = false;
@@ -664,9 +635,9 @@ void resume()
 
 }  // namespace
 
-Level *editor_level() { return level.get(); }
+Level *editor_level() { return level; }
 
-SimSpace *editor_space() { return space.get(); }
+SimSpace *editor_space() { return space; }
 
 float editor_pan() { return pan; }
 
@@ -702,11 +673,10 @@ void editor_forget_undo()
 
 bool editor_init()
 {
-    if (!space) {
-        space = std::make_unique<SimSpace>();
-        set_up_screen_space(space.get(), Vector2(0, -5));
-        level = std::make_unique<Level>();
-        level->set_space(space.get());
+    if (!world) {
+        world = std::make_unique<LevelWorld>(Vector2(0, -5));
+        level = world->level();
+        space = world->space();
     }
     return true;
 }
@@ -721,7 +691,7 @@ void editor_start()
     glutIdleFunc(idle);
     glutSetCursor(cursor_normal);
 
-    rag->add_to_space(space.get());
+    rag->add_to_space(space);
     rag->set_color(get_color(get_player_color()));
 
     if (!resume_from_filedlg) {
@@ -734,7 +704,11 @@ void editor_start()
 void editor_stop()
 {
     finish_stroke();
-    rag->remove_from_space(space.get());
+    if (!resume_from_filedlg) {
+        // the dialog was told before the stroke in progress was finished
+        session.unsaved_changes = editor_unsaved_changes();
+    }
+    rag->remove_from_space(space);
     glutKeyboardFunc(nullptr);
     glutSpecialFunc(nullptr);
     glutMouseFunc(nullptr);

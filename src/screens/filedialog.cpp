@@ -45,14 +45,10 @@ struct FileSlot {
 // before they are decoded.
 const int max_thumb_side = 1024;
 
-bool unsaved_changes;
-
+// The errand of the dialog open now (or last), from the session.
 FileDialogMode mode = FDLG_LOAD;
 FileSlot slot[num_slots];
 int sel = -1;
-// The slot last accepted with Enter (loaded or saved by the editor), -1 for
-// none; Esc does not change it.
-int chosen = -1;
 char fname[512];
 // Scans of the slot folder (find_files) so far.
 unsigned int scans;
@@ -281,7 +277,7 @@ void accept()
             show_message("that's an unused slot", 2000, -1);
             return;
         }
-        if (unsaved_changes &&
+        if (session.unsaved_changes &&
             !confirm_again(CONFIRM_LOAD, sel, "the level has unsaved changes:\npress again to load")) {
             return;
         }
@@ -292,7 +288,7 @@ void accept()
             return;
         }
     }
-    chosen = sel;
+    session.chosen_slot = sel;
     switch_state(SCREEN_EDITOR);
 }
 
@@ -324,8 +320,6 @@ void skeyb(int key, int, int)
 
 }  // namespace
 
-void fdlg_set_mode(FileDialogMode fdlg_mode) { mode = fdlg_mode; }
-
 FileDialogMode fdlg_get_mode() { return mode; }
 
 const char *fdlg_get_fname()
@@ -337,18 +331,7 @@ const char *fdlg_get_fname()
     return fname;
 }
 
-const char *fdlg_get_chosen_fname()
-{
-    if (chosen < 0 || chosen >= num_slots) {
-        return nullptr;
-    }
-    snprintf(fname, sizeof fname, "%s", slot_path(chosen).c_str());
-    return fname;
-}
-
 int fdlg_selected() { return sel; }
-
-void fdlg_set_unsaved_changes(bool unsaved) { unsaved_changes = unsaved; }
 
 bool fdlg_slot_damaged(int i) { return i >= 0 && i < num_slots && slot[i].damaged; }
 
@@ -360,7 +343,8 @@ bool fdlg_init()
 {
     // as at program start: nothing selected or chosen yet
     sel = -1;
-    chosen = -1;
+    session.dialog_slot = -1;
+    session.chosen_slot = -1;
     return true;
 }
 
@@ -370,12 +354,15 @@ void fdlg_start()
     glutKeyboardFunc(keyb);
     glutSpecialFunc(skeyb);
     glutIdleFunc(idle);
+    mode = session.dialog_mode;
     confirm_forget();
     find_files();
 }
 
 void fdlg_stop()
 {
+    // the answer: the slot accepted, or -1 after Esc
+    session.dialog_slot = sel >= 0 && sel < num_slots ? sel : -1;
     glutKeyboardFunc(nullptr);
     glutSpecialFunc(nullptr);
     glutIdleFunc(nullptr);

@@ -3,20 +3,19 @@
 #ifndef SCRAWLIX_FILEDIALOG_H_
 #define SCRAWLIX_FILEDIALOG_H_
 
-enum FileDialogMode { FDLG_LOAD = 0, FDLG_SAVE = 1 };
+#include "session.h"
 
-void fdlg_set_mode(FileDialogMode fdlg_mode);
-// Whether the editor's level holds unsaved work: loading over it then asks
-// for a second press.
-void fdlg_set_unsaved_changes(bool unsaved);
+// The dialog takes its errand from the session (session.h): the mode the
+// editor opened it in and whether the editor's level holds unsaved work
+// (loading over it then asks for a second press). Leaving, it puts its
+// answer there: the slot accepted (dialog_slot, -1 after Esc) and, when
+// accepted, the slot "start game" plays (chosen_slot).
+
+// Inspection, for tests: the mode of the dialog opened last, and
+// "levels/level%d.lvl" of the selected slot, or null after Esc (and before
+// the dialog was ever opened). Valid until the next call.
 FileDialogMode fdlg_get_mode();
-// "levels/level%d.lvl" of the slot chosen last, or null when the dialog was
-// never accepted (or left with Esc). Valid until the next call.
 const char *fdlg_get_fname();
-// "levels/level%d.lvl" of the slot last accepted with Enter (loaded or saved
-// by the editor; leaving the dialog with Esc keeps it), or null when none
-// was. This is the level "start game" plays. Valid until the next call.
-const char *fdlg_get_chosen_fname();
 
 // Inspection, for tests and benchmarks: the selected slot (-1 after Esc),
 // and what the last scan found in slot i.

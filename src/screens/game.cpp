@@ -13,7 +13,6 @@
 
 #include "static_layer.h"
 #include "constants.h"
-#include "filedialog.h"
 #include "level.h"
 #include "message.h"
 #include "options.h"
@@ -23,6 +22,7 @@
 #include "ragdoll.h"
 #include "shell_state.h"
 #include "screen_space.h"
+#include "session.h"
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "text.h"
@@ -63,10 +63,11 @@ const float drop_clearance = 0.01f;
 // missed step in one frame.
 const int max_steps_per_frame = 10;
 
-// The level goes first (declared after the space): its segments are
-// registered with the space, which destroys whatever is still registered.
-std::unique_ptr<SimSpace> space;
-std::unique_ptr<Level> level;
+// The attempt's level in its own space (null between attempts), and its two
+// halves for short.
+std::unique_ptr<LevelWorld> world;
+Level *level;
+SimSpace *space;
 // World x at the centre of the view drawn, and of the view the next update
 // moves to: the torso's x at the last update (the view follows the torso one
 // frame behind).
@@ -189,7 +190,7 @@ void drop()
 void start_again()
 {
     if (ragdoll_moving) {
-        rag->add_to_space(space.get());
+        rag->add_to_space(space);
         ragdoll_moving = false;
     }
     left_key = right_key = false;
@@ -211,7 +212,7 @@ void move(float dx)
         // Nothing below: the walk ends and the figure falls where it is.
         if (ragdoll_moving) {
             ragdoll_moving = false;
-            rag->add_to_space(space.get());
+            rag->add_to_space(space);
         }
         start_fall = frame_msec;
         return;
@@ -222,7 +223,7 @@ void move(float dx)
     if (prev.y - pos.y > max_step_down) {
         if (ragdoll_moving) {
             ragdoll_moving = false;
-            rag->add_to_space(space.get());
+            rag->add_to_space(space);
         }
         start_fall = frame_msec;
     }
@@ -304,7 +305,7 @@ void draw()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(-pan, 0, 0);
-    draw_static_layer(level.get(), pan);
+    draw_static_layer(level, pan);
     rag->draw();
 
     draw_text(shown_msec);
@@ -340,7 +341,7 @@ void skeyb(int key, int, int)
     } else {
         return;
     }
-    rag->remove_from_space(space.get());
+    rag->remove_from_space(space);
     ragdoll_moving = true;
 }
 
@@ -354,7 +355,7 @@ void skeyb_up(int key, int, int)
         return;
     }
     if (ragdoll_moving) {
-        rag->add_to_space(space.get());
+        rag->add_to_space(space);
         ragdoll_moving = false;
     }
 }
@@ -372,9 +373,9 @@ void game_time_text(unsigned int t, char *buf)
 
 bool game_update() { return update(); }
 
-Level *game_level() { return level.get(); }
+Level *game_level() { return level; }
 
-SimSpace *game_space() { return space.get(); }
+SimSpace *game_space() { return space; }
 
 bool game_walking() { return ragdoll_moving; }
 
@@ -392,26 +393,24 @@ void game_start()
     glutSpecialUpFunc(skeyb_up);
     glutIdleFunc(idle);
 
-    space = std::make_unique<SimSpace>();
-    set_up_screen_space(space.get(), Vector2(0, -3));
+    world = std::make_unique<LevelWorld>(Vector2(0, -3));
+    level = world->level();
+    space = world->space();
     space->set_update_interval(0.02f);
     space->set_max_steps(max_steps_per_frame);
 
-    level = std::make_unique<Level>();
-    level->set_space(space.get());
-
-    const char *chosen = fdlg_get_chosen_fname();
-    const std::string name = chosen ? chosen : slot_path(0);
+    const std::string chosen = session_slot_path(session.chosen_slot);
+    const std::string name = chosen.empty() ? slot_path(0) : chosen;
     playing = level->load(name.c_str());
     if (!playing) {
         show_message("failed to load level!", 2000, -1);
         return;
     }
 
-    rag->add_to_space(space.get());
+    rag->add_to_space(space);
     rag->set_color(get_color(get_player_color()));
     drop();
-    fall_out_y = lowest_point(level.get()) - fall_out_depth;
+    fall_out_y = lowest_point(level) - fall_out_depth;
     glutSetCursor(GLUT_CURSOR_NONE);
     start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
     start_fall = 0;
@@ -433,8 +432,8 @@ void game_stop()
     left_key = right_key = ragdoll_moving = false;
     playing = false;
 
-    rag->remove_from_space(space.get());
-    level.reset();
-    space.reset();
+    level = nullptr;
+    space = nullptr;
+    world.reset();  // the ragdoll leaves the space with it
     glutSetCursor(1);
 }

@@ -9,11 +9,11 @@
 
 #include "confirm.h"
 #include "constants.h"
-#include "editor.h"
 #include "message.h"
 #include "palette.h"
 #include "parts.h"
 #include "redraw.h"
+#include "session.h"
 #include "shell_state.h"
 #include "sdlglut.h"
 #include "text.h"
@@ -58,7 +58,7 @@ void idle() { redraw_on_change(); }
 // unsaved work.
 void quit()
 {
-    if (editor_unsaved_changes() &&
+    if (session.unsaved_changes &&
         !confirm_again(CONFIRM_QUIT, 0, "the level has unsaved changes:\npress again to quit")) {
         return;
     }

@@ -4,6 +4,8 @@
 #include <dromble/simspace.h>
 
 #include "level.h"
+#include "ragdoll.h"
+#include "shell_state.h"
 
 namespace {
 
@@ -18,4 +20,20 @@ void set_up_screen_space(SimSpace *space, const Vector2 &gravity)
     space->set_gravity(gravity);
     space->set_collision_slop(collision_slop);
     space->set_iterations(solver_iterations);
+}
+
+LevelWorld::LevelWorld(const Vector2 &gravity) : space_(std::make_unique<SimSpace>())
+{
+    set_up_screen_space(space_.get(), gravity);
+    level_ = std::make_unique<Level>();
+    level_->set_space(space_.get());
+}
+
+LevelWorld::~LevelWorld()
+{
+    if (rag) {
+        rag->remove_from_space(space_.get());  // harmless when it is not in
+    }
+    level_.reset();
+    space_.reset();
 }

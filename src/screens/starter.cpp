@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <dromble/dromble.h>
-#include <qimra/image.h>
 #include <vorn/gl.h>
 
 #include "level.h"
@@ -24,11 +23,11 @@
 #include "backdrop.h"
 #include "shell_state.h"
 #include "slotfile.h"
+#include "thumbnail.h"
 
 namespace {
 
 const float step = 0.05f;
-const int thumb_size = 256;
 
 struct Stroke {
     std::vector<Vector2> pts;
@@ -103,35 +102,16 @@ const char *const names[starter_level_count] = {
     "there and back again",
 };
 
-// Captures the frame buffer as the editor does: 256 x 256, bottom row first.
-std::vector<unsigned int> capture_thumb()
+// The level as the editor shows it at pan 0, drawn into the frame buffer
+// and captured as its thumbnail.
+Thumbnail draw_thumbnail(const Level &level)
 {
-    std::vector<unsigned int> shot((size_t)width * (size_t)height);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
-    std::vector<unsigned int> thumb((size_t)thumb_size * thumb_size);
-    const float xscale = (float)width / (float)thumb_size;
-    const float yscale = (float)height / (float)thumb_size;
-    for (int j = 0; j < thumb_size; j++) {
-        const int sy = (int)(yscale * (float)(thumb_size - 1 - j));
-        for (int i = 0; i < thumb_size; i++) {
-            thumb[(size_t)j * thumb_size + i] = shot[(size_t)sy * width + (int)(xscale * (float)i)];
-        }
-    }
-    return thumb;
-}
-
-bool write_thumb(Level *level, const std::string &name)
-{
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     draw_backdrop();
-    level->draw();
-    std::vector<unsigned int> thumb = capture_thumb();
-    return save_image(name.c_str(), thumb.data(), thumb_size, thumb_size, 1) != -1;
+    level.draw();
+    return capture_thumbnail();
 }
 
 }  // namespace
@@ -239,13 +219,11 @@ int starter_levels_install(const char *dir)
         level.set_space(&space);
         starter_level_build(i, &level);
         const std::string name = slot_path(i, dir);
-        if (level.save(name.c_str())) {
+        std::string why;
+        if (save_level_slot(level, name.c_str(), draw_thumbnail(level), &why)) {
             written++;
-            if (!write_thumb(&level, name + ".png")) {
-                fprintf(stderr, "failed to save thumbnail\n");
-            }
         } else {
-            fprintf(stderr, "failed to write the starter level %s\n", name.c_str());
+            fprintf(stderr, "failed to write the starter level %s: %s\n", name.c_str(), why.c_str());
         }
     }
     return written;

@@ -163,8 +163,8 @@ void glutSwapBuffers()
         st.shown.assign(pixels, pixels + n);
     }
     SDL_Flip(st.fbsurf);
-    if (st.swap_hook) {
-        st.swap_hook();
+    if (st.test && st.test->on_swap) {
+        st.test->on_swap();
     }
 }
 

@@ -21,11 +21,12 @@ sdlglut::State sdlglut::st;
 
 using sdlglut::st;
 
-unsigned int sdlglut::ticks() { return st.fake_clock_on ? st.fake_clock : SDL_GetTicks(); }
+unsigned int sdlglut::ticks() { return st.test && st.test->clock ? st.test->clock() : SDL_GetTicks(); }
 
 int sdlglut::pointer_buttons()
 {
-    return st.fake_buttons_on ? st.fake_buttons : static_cast<int>(SDL_GetMouseState(nullptr, nullptr));
+    return st.test && st.test->device_buttons ? st.test->device_buttons()
+                                              : static_cast<int>(SDL_GetMouseState(nullptr, nullptr));
 }
 
 bool sdlglut::set_mode(int win_w, int win_h)
@@ -67,8 +68,8 @@ void cleanup()
 {
     fglDestroyContext();
     SDL_Quit();
-    if (st.cleanup_hook) {
-        st.cleanup_hook();
+    if (st.test && st.test->on_cleanup) {
+        st.test->on_cleanup();
     }
 }
 
@@ -479,8 +480,8 @@ void glutPostRedisplay()
 void glutMainLoop()
 {
     sdlglut::begin_loop();
-    if (st.main_loop_hook) {
-        st.main_loop_hook();
+    if (st.test && st.test->on_main_loop) {
+        st.test->on_main_loop();
     }
 #ifdef __EMSCRIPTEN__
     // Hands the loop to the browser; does not return (the call unwinds the

@@ -16,6 +16,20 @@
 namespace sdlglut {
 
 // Everything the layer keeps between calls; one record for the one window.
+// What the test seam puts in place of the real thing. Each member may be
+// null (the real thing then): a clock in place of SDL_GetTicks; the buttons
+// the pointer device holds, in place of SDL_GetMouseState (pushed events do
+// not reach SDL's own button state); hooks run at the end of the exit
+// handler, when glutMainLoop has drawn its first frame and at the end of
+// every glutSwapBuffers.
+struct TestControl {
+    unsigned int (*clock)() = nullptr;
+    int (*device_buttons)() = nullptr;
+    void (*on_cleanup)() = nullptr;
+    void (*on_main_loop)() = nullptr;
+    void (*on_swap)() = nullptr;
+};
+
 struct State {
     // Size of the frame in pixels (glutInitWindowSize): what the renderer,
     // the screens and the pointer see, whatever the size of the window
@@ -90,24 +104,16 @@ struct State {
     SdlglutPace pace = {0, 0};
 #endif
 
-    // What the test seam puts in place of the real thing; all off in the
-    // game. A clock that replaces SDL_GetTicks; the buttons the pointer
-    // device holds, in place of SDL_GetMouseState (pushed events do not
-    // reach SDL's own button state); hooks run at the end of the exit
-    // handler, when glutMainLoop has drawn its first frame and at the end of
-    // every glutSwapBuffers.
-    bool fake_clock_on = false;
-    unsigned int fake_clock = 0;
-    bool fake_buttons_on = false;
-    int fake_buttons = 0;
-    void (*cleanup_hook)() = nullptr;
-    void (*main_loop_hook)() = nullptr;
-    void (*swap_hook)() = nullptr;
+    // The one way in for the test seam (null in the game): what it puts in
+    // place of the real thing, installed only by the scrawlix_testing
+    // library. The game never sets it, and the binary check finds none of
+    // the seam's code in the program.
+    const TestControl *test = nullptr;
 };
 
 extern State st;
 
-// The layer's clock: SDL's ticks, or the seam's clock when it is on.
+// The layer's clock: SDL's ticks, or the seam's clock when it has one.
 unsigned int ticks();
 
 // The buttons the pointer device really holds, bit n for mouse button n

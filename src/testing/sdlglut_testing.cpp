@@ -16,6 +16,29 @@ using sdlglut::st;
 
 namespace {
 
+// What the seam puts in place of the real thing (sdlglut::TestControl),
+// installed into the layer by the first call that needs it: the test clock
+// and the device's buttons with their values, and the hooks.
+sdlglut::TestControl control;
+unsigned int clock_ms;
+int device_buttons;
+
+unsigned int test_clock() { return clock_ms; }
+
+int test_device_buttons() { return device_buttons; }
+
+sdlglut::TestControl &take_control()
+{
+    st.test = &control;
+    return control;
+}
+
+void use_test_clock(unsigned int ms)
+{
+    take_control().clock = test_clock;
+    clock_ms = ms;
+}
+
 // The type as a full word: SDL 1.2 numbers fit a byte, but other SDLs (the
 // browser build's) number their events above 255.
 SDL_Event blank(unsigned int type)
@@ -69,17 +92,16 @@ bool sdlglut_test_open()
     st.mouse_x = st.mouse_y = 0;
     st.bnpress = 0;
     st.mouse_held = 0;
-    st.fake_buttons_on = true;
-    st.fake_buttons = 0;
+    take_control().device_buttons = test_device_buttons;
+    device_buttons = 0;
     st.cur_cursor = 0;
     st.gp2x_stick = -1;
     st.press_count = 0;
     st.prev = 0;
-    st.fake_clock_on = true;
-    st.fake_clock = 0;
-    st.cleanup_hook = nullptr;
-    st.main_loop_hook = nullptr;
-    st.swap_hook = nullptr;
+    use_test_clock(0);
+    control.on_cleanup = nullptr;
+    control.on_main_loop = nullptr;
+    control.on_swap = nullptr;
     return true;
 }
 
@@ -89,24 +111,19 @@ int sdlglut_test_pass() { return sdlglut::loop_pass(false); }
 
 int sdlglut_test_pass_after(unsigned int ms)
 {
-    st.fake_clock_on = true;
-    st.fake_clock += ms;
+    sdlglut_test_advance_clock(ms);
     return sdlglut::loop_pass(false);
 }
 
-void sdlglut_test_set_clock(unsigned int ms)
-{
-    st.fake_clock_on = true;
-    st.fake_clock = ms;
-}
+void sdlglut_test_set_clock(unsigned int ms) { use_test_clock(ms); }
 
 void sdlglut_test_advance_clock(unsigned int ms)
 {
-    st.fake_clock_on = true;
-    st.fake_clock += ms;
+    // on a switched-off test clock this goes on from the value it stopped at
+    use_test_clock(clock_ms + ms);
 }
 
-void sdlglut_test_real_clock() { st.fake_clock_on = false; }
+void sdlglut_test_real_clock() { take_control().clock = nullptr; }
 
 void sdlglut_test_pointer(int *x, int *y)
 {
@@ -124,8 +141,8 @@ int sdlglut_test_mouse_buttons() { return st.bnpress; }
 
 void sdlglut_test_set_device_buttons(int mask)
 {
-    st.fake_buttons_on = true;
-    st.fake_buttons = mask;
+    take_control().device_buttons = test_device_buttons;
+    device_buttons = mask;
 }
 
 int sdlglut_test_device_buttons() { return sdlglut::pointer_buttons(); }
@@ -165,11 +182,11 @@ bool sdlglut_test_set_mode(int scale, bool fullscreen)
     return sdlglut::set_mode(0, 0);
 }
 
-void sdlglut_test_on_cleanup(void (*hook)()) { st.cleanup_hook = hook; }
+void sdlglut_test_on_cleanup(void (*hook)()) { take_control().on_cleanup = hook; }
 
-void sdlglut_test_on_main_loop(void (*hook)()) { st.main_loop_hook = hook; }
+void sdlglut_test_on_main_loop(void (*hook)()) { take_control().on_main_loop = hook; }
 
-void sdlglut_test_on_swap(void (*hook)()) { st.swap_hook = hook; }
+void sdlglut_test_on_swap(void (*hook)()) { take_control().on_swap = hook; }
 
 bool sdlglut_test_push_event(const SDL_Event &ev)
 {

@@ -21,6 +21,7 @@
 #include "fast_draw.h"
 #include "palette.h"
 #include "polyline.h"
+#include "slotfile.h"
 
 static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
               "level files store IEEE-754 single precision reals");
@@ -266,56 +267,6 @@ bool read_file(const char *fname, std::vector<unsigned char> *buf)
     }
     std::fclose(fp);
     return ok;
-}
-
-// Writes all of buf to a new file beside `fname` and renames it over
-// `fname` once it is safely on disk.
-bool write_file_atomic(const char *fname, const std::vector<unsigned char> &buf)
-{
-    std::string tmpl = std::string(fname) + ".XXXXXX";
-    std::vector<char> tmpname(tmpl.begin(), tmpl.end());
-    tmpname.push_back(0);
-
-    int fd = mkstemp(tmpname.data());
-    if (fd == -1) {
-        return false;
-    }
-    // mkstemp makes the file private; give it the usual permissions
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    FILE *fp = fdopen(fd, "wb");
-    if (!fp) {
-        close(fd);
-        unlink(tmpname.data());
-        return false;
-    }
-
-    bool ok = std::fwrite(buf.data(), 1, buf.size(), fp) == buf.size();
-    ok = ok && std::fflush(fp) == 0;
-    ok = ok && fsync(fileno(fp)) == 0;
-    if (std::fclose(fp) != 0) {
-        ok = false;
-    }
-    if (ok && std::rename(tmpname.data(), fname) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        unlink(tmpname.data());
-        return false;
-    }
-
-    // make the rename itself durable (best effort)
-    std::string dir(fname);
-    size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : dir.substr(0, slash));
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd != -1) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
 }
 
 }  // namespace

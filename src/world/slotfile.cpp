@@ -12,17 +12,13 @@
 #include <unistd.h>
 
 #include <qimra/image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "level.h"
 
 namespace {
-
-void (*test_hook)(int step);
-
-void step_done(int step)
-{
-    if (test_hook) {
-        test_hook(step);
-    }
-}
 
 // A few words for the player about a failed file operation.
 std::string reason(int err)
@@ -145,6 +141,18 @@ bool write_thumb_temp(const std::string &fname, const unsigned int *thumb, int t
     return sync_file(*tmp);
 }
 
+// In the browser levels/ lives in memory until it is copied to the page's
+// persistent storage (web/pre.js); asked after every save.
+void levels_changed()
+{
+#ifdef __EMSCRIPTEN__
+    EM_ASM(if (Module.scrawlixLevelsChanged) Module.scrawlixLevelsChanged(););
+#endif
+}
+
+bool write_slot_files(const char *fname, const std::vector<unsigned char> &level_bytes, const unsigned int *thumb,
+                      int tw, int th, std::string *why, void (*step)(int));
+
 bool is_temp_suffix(const char *s)
 {
     if (std::strlen(s) != 6) {
@@ -161,8 +169,6 @@ bool is_temp_suffix(const char *s)
 }  // namespace
 
 std::string slot_path(int slot, const char *dir) { return std::string(dir) + "/level" + std::to_string(slot) + ".lvl"; }
-
-void slot_save_test_hook(void (*hook)(int step)) { test_hook = hook; }
 
 void remove_stale_temps(const char *fname)
 {
@@ -199,8 +205,62 @@ void remove_stale_temps(const char *fname)
 }
 
 bool save_slot(const char *fname, const std::vector<unsigned char> &level_bytes, const unsigned int *thumb, int tw,
-               int th, std::string *why)
+               int th, std::string *why, void (*step)(int))
 {
+    const bool ok = write_slot_files(fname, level_bytes, thumb, tw, th, why, step);
+    levels_changed();  // whatever happened: a failed save may have changed the pair
+    return ok;
+}
+
+bool save_level_slot(const Level &level, const char *fname, const Thumbnail &thumb, std::string *why)
+{
+    std::vector<unsigned char> bytes;
+    if (!level.to_bytes(&bytes)) {
+        if (why) {
+            const char *problem = level.get_totals().problem();
+            *why = problem ? problem : "the level cannot be stored";
+        }
+        levels_changed();
+        return false;
+    }
+    return save_slot(fname, bytes, thumb.pixels.empty() ? nullptr : thumb.pixels.data(), thumb.width, thumb.height,
+                     why);
+}
+
+bool write_file_atomic(const char *fname, const std::vector<unsigned char> &bytes)
+{
+    std::string tmp;
+    if (!write_temp(fname, bytes, &tmp)) {
+        if (!tmp.empty()) {
+            unlink(tmp.c_str());
+        }
+        return false;
+    }
+    if (std::rename(tmp.c_str(), fname) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    sync_dir(fname);  // makes the rename itself durable (best effort)
+    return true;
+}
+
+void prepare_level_storage()
+{
+#ifdef __EMSCRIPTEN__
+    umask(022);
+#endif
+}
+
+namespace {
+
+bool write_slot_files(const char *fname, const std::vector<unsigned char> &level_bytes, const unsigned int *thumb,
+                      int tw, int th, std::string *why, void (*step)(int))
+{
+    auto step_done = [step](int n) {
+        if (step) {
+            step(n);
+        }
+    };
     const std::string level_name = fname;
     const std::string thumb_name = level_name + ".png";
     std::string level_tmp, thumb_tmp;
@@ -250,3 +310,5 @@ bool save_slot(const char *fname, const std::vector<unsigned char> &level_bytes,
     step_done(6);
     return true;
 }
+
+}  // namespace

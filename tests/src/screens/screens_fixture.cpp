@@ -17,13 +17,11 @@
 #include "level.h"
 #include "message.h"
 #include "parts.h"
-#include "ragdoll.h"
 #include "backdrop.h"
 #include "shell_state.h"
-#include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
-#include "text.h"
+#include "startup.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +43,6 @@ void start_up_once(std::string *dir)
     *dir = fs::absolute(tmpl).string();
     fs::create_symlink(fs::path(SCRAWLIX_SOURCE_DIR) / "data", fs::path(*dir) / "data");
     fs::create_directory(fs::path(*dir) / "levels");
-    ASSERT_EQ(chdir(dir->c_str()), 0);
     // The folder goes when the process ends.
     // Death tests fork children that exit; only the owner removes it.
     static std::string cleanup_dir = *dir;
@@ -57,15 +54,15 @@ void start_up_once(std::string *dir)
         }
     });
 
+    // The game's start-up sequence, in a 320 x 240 window of the dummy
+    // driver, without the starter levels (each test fills levels/ itself).
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    StartupOptions options;
+    options.dir = *dir;
+    options.scale = 1;
+    options.starter_levels = false;
+    ASSERT_EQ(start_up(options), STARTUP_OK) << "no artwork in " SCRAWLIX_SOURCE_DIR "/data (build first)?";
     ASSERT_TRUE(sdlglut_test_open());
-    reshape(frame_width, frame_height);
-    glEnable(GL_CULL_FACE);
-    ASSERT_TRUE(load_backdrop("data/blackboard.jpg")) << "no artwork in " SCRAWLIX_SOURCE_DIR "/data (build first)";
-    crayle_font = create_font("data/crayle.ttf", 30);
-    ASSERT_NE(crayle_font, 0u);
-    rag = new Ragdoll();
-    use_parts(screen_parts());
-    ASSERT_TRUE(init_parts());
 }
 
 }  // namespace

@@ -111,8 +111,8 @@ void save_in_child(const std::string &slot, const Version &v, int step, long del
     ASSERT_NE(pid, -1);
     if (pid == 0) {
         kill_step = step;
-        slot_save_test_hook(step > 0 ? kill_at_step : nullptr);
-        bool ok = save_slot(slot.c_str(), v.level, v.thumb.data(), 256, 256, nullptr);
+        bool ok =
+            save_slot(slot.c_str(), v.level, v.thumb.data(), 256, 256, nullptr, step > 0 ? kill_at_step : nullptr);
         _exit(ok ? 0 : 1);
     }
     if (delay_us >= 0) {

@@ -1,0 +1,36 @@
+// The session: what the screens hand each other, in one small record. A
+// screen leaves here what another one needs and reads here what was left
+// for it; no screen asks another for its state.
+//
+//   editor -> slot dialog   dialog_mode (load or save), unsaved_changes
+//   slot dialog -> editor   dialog_slot (the slot accepted, -1 after Esc)
+//   slot dialog -> game     chosen_slot (the level "start game" plays)
+//   editor -> menu          unsaved_changes (quitting asks first)
+#ifndef SCRAWLIX_SESSION_H
+#define SCRAWLIX_SESSION_H
+
+#include <string>
+
+enum FileDialogMode { FDLG_LOAD = 0, FDLG_SAVE = 1 };
+
+struct Session {
+    // What the editor opened the slot dialog for.
+    FileDialogMode dialog_mode = FDLG_LOAD;
+    // The slot the dialog was left with: accepted with Enter, or -1 after
+    // Esc (or before the dialog was ever left).
+    int dialog_slot = -1;
+    // The slot last accepted in the dialog (loaded or saved by the editor;
+    // Esc keeps it), -1 for none.
+    int chosen_slot = -1;
+    // The editor's level holds work that neither the last save nor the last
+    // load has; set by the editor whenever it hands over to another screen.
+    bool unsaved_changes = false;
+};
+
+extern Session session;
+
+// The level file of `slot` in levels/ ("levels/level3.lvl"); "" for a slot
+// outside 0-7 (as -1, none).
+std::string session_slot_path(int slot);
+
+#endif
