@@ -20,6 +20,7 @@
 #include "level.h"
 #include "palette.h"
 #include "polyline.h"
+#include "screen_space.h"
 #include "backdrop.h"
 #include "shell_state.h"
 #include "slotfile.h"
@@ -214,9 +215,9 @@ int starter_levels_install(const char *dir)
     }
     int written = 0;
     for (int i = 0; i < starter_level_count; i++) {
-        SimSpace space;
-        Level level;
-        level.set_space(&space);
+        // a level as the editor holds it
+        LevelWorld world(Vector2(0, -5));
+        Level &level = *world.level();
         starter_level_build(i, &level);
         const std::string name = slot_path(i, dir);
         std::string why;
