@@ -15,7 +15,6 @@
 
 namespace sdlglut {
 
-// Everything the layer keeps between calls; one record for the one window.
 // What the test seam puts in place of the real thing. Each member may be
 // null (the real thing then): a clock in place of SDL_GetTicks; the buttons
 // the pointer device holds, in place of SDL_GetMouseState (pushed events do
@@ -30,6 +29,7 @@ struct TestControl {
     void (*on_swap)() = nullptr;
 };
 
+// Everything the layer keeps between calls; one record for the one window.
 struct State {
     // Size of the frame in pixels (glutInitWindowSize): what the renderer,
     // the screens and the pointer see, whatever the size of the window
