@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include "cmdline.h"
+#include "settings_start.h"
 #include "constants.h"
 #include "menu.h"
 #include "parts.h"
@@ -70,6 +71,7 @@ int scrawlix_main(int argc, char **argv)
         starter_levels_install(levels_dir);
     }
 
+    start_settings_and_sound(cl.mute);
     menu_start();
     glutMainLoop();
     return 0;
