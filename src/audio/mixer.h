@@ -41,6 +41,8 @@ public:
 
     // Voices sounding after the last mix (for tests).
     int active_voices() const { return active_; }
+    // Commands given and not yet taken by a mix (either thread).
+    int pending() const { return (int)(head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire)); }
 
 private:
     enum Op : uint8_t { OP_PLAY, OP_LOOP, OP_MASTER };

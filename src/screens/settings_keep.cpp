@@ -11,6 +11,7 @@
 #include "message.h"
 #include "options.h"
 #include "settings.h"
+#include "slotfile.h"
 #include "sdlglut.h"
 #include "sound.h"
 
@@ -25,6 +26,8 @@ std::string notice;
 
 void settings_keep_load()
 {
+    // A save cut short by a crash leaves its temporary file behind.
+    remove_stale_temps(settings_path);
     std::string kept_as;
     const SettingsRead r = load_settings(settings_path, &kept, &kept_as);
     blocked = r == SettingsRead::Blocked;
