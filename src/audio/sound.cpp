@@ -35,6 +35,18 @@ bool on = true;
 bool muted;
 int chalk_level;
 
+// The one line said when there will be no sound: on stderr, or in the
+// browser on its console's plain log (its stderr is the console's error
+// channel, and a page without audio is no error).
+void say_silent(const std::string &why)
+{
+#ifdef __EMSCRIPTEN__
+    printf("scrawlix: no sound: %s\n", why.c_str());
+#else
+    fprintf(stderr, "scrawlix: no sound: %s\n", why.c_str());
+#endif
+}
+
 void callback(void *, Uint8 *stream, int len) { mixer.mix(reinterpret_cast<int16_t *>(stream), len / 2); }
 
 bool audible() { return device_open && on && !muted && volume > 0; }
@@ -63,12 +75,12 @@ bool sound_open()
         const std::string name = std::string("data/") + file_names[i];
         std::string why;
         if (!load_wav(name.c_str(), &clips[i], &why)) {
-            fprintf(stderr, "scrawlix: no sound: %s %s\n", name.c_str(), why.c_str());
+            say_silent(name + " " + why);
             return false;
         }
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fprintf(stderr, "scrawlix: no sound: %s\n", SDL_GetError());
+        say_silent(SDL_GetError());
         return false;
     }
     SDL_AudioSpec want;
@@ -80,7 +92,7 @@ bool sound_open()
     want.callback = callback;
     // No `obtained`: SDL converts to what the device takes.
     if (SDL_OpenAudio(&want, nullptr) != 0) {
-        fprintf(stderr, "scrawlix: no sound: %s\n", SDL_GetError());
+        say_silent(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
