@@ -112,7 +112,7 @@ struct Track {
             p2 += st * 2;
             p3 += st * 3;
             v = (v >> 8) * amp >> 15;
-            s[(size_t)(at + i)] += (int32_t)(v * e[(size_t)i] >> 16);
+            s[(size_t)at + (size_t)i] += (int32_t)(v * e[(size_t)i] >> 16);
         }
     }
 
@@ -128,7 +128,7 @@ struct Track {
             b += (a - b) * chi >> 16;
             c += (b - c) * clo >> 16;  // what lies below lo is taken off
             const int64_t v = (b - c) * amp >> 15;
-            s[(size_t)(at + i)] += (int32_t)(v * e[(size_t)i] >> 16);
+            s[(size_t)at + (size_t)i] += (int32_t)(v * e[(size_t)i] >> 16);
         }
     }
 
@@ -175,7 +175,7 @@ std::vector<int16_t> chalk()
     for (int i = 0; i < len; i++) {
         int v = a[(size_t)i];
         if (i < fade) {
-            v = (int)(((int64_t)a[(size_t)i] * i + (int64_t)a[(size_t)(len + i)] * (fade - i)) / fade);
+            v = (int)(((int64_t)a[(size_t)i] * i + (int64_t)a[(size_t)len + (size_t)i] * (fade - i)) / fade);
         }
         out[(size_t)i] = (int16_t)v;
     }

@@ -23,7 +23,7 @@ const char *const file_names[] = {
 };
 static_assert(sizeof file_names / sizeof file_names[0] == (size_t)Sound::Count, "a file for every effect");
 
-// Master gain of each volume step: even steps to the ear (about 3.5 dB each
+// Master gain of each volume step: even steps to the ear (about 2.6 dB each
 // from 1 up), 10 at full level.
 const int volume_gain[sound_volume_max + 1] = {0, 17, 24, 34, 48, 65, 86, 112, 148, 196, 256};
 
@@ -72,10 +72,12 @@ bool sound_open()
         return true;
     }
     for (int i = 0; i < (int)Sound::Count; i++) {
-        const std::string name = std::string("data/") + file_names[i];
+        std::string name = std::string("data/") + file_names[i];
         std::string why;
         if (!load_wav(name.c_str(), &clips[i], &why)) {
-            say_silent(name + " " + why);
+            name += " ";
+            name += why;
+            say_silent(name);
             return false;
         }
     }

@@ -103,6 +103,7 @@ TEST(MixerTest, AFullSetOfVoicesGivesUpTheOneNearestItsEnd)
 {
     Mixer m;
     std::vector<std::vector<int16_t>> clips;
+    clips.reserve(Mixer::voice_count);
     for (int i = 0; i < Mixer::voice_count; i++) {
         clips.push_back(flat(1000 + 100 * i, (int16_t)(1 << i)));
     }
