@@ -142,20 +142,23 @@ TEST(SettingsTest, DamagedAndNewerFilesAreSetAsideNeverDeleted)
     }
 }
 
+// Every name it could be set aside as is taken: it stays where it is, and the
+// caller is told not to write over it.
 TEST(SettingsTest, AFileThatCannotBeSetAsideIsLeftAlone)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root renames in a read-only folder";
-    }
     ScratchDir dir;
     const std::string name = dir.file("settings.txt");
     ASSERT_TRUE(put(name, "garbage"));
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    ASSERT_TRUE(put(name + ".damaged", "earlier"));
+    for (int n = 1; n < 1000; n++) {
+        ASSERT_TRUE(put(name + ".damaged." + std::to_string(n), "earlier"));
+    }
     Settings s;
     std::string kept_as;
     EXPECT_EQ(load_settings(name.c_str(), &s, &kept_as), SettingsRead::Blocked);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    expect_same(s, Settings());
     EXPECT_EQ(text_of(name), "garbage");
+    EXPECT_EQ(text_of(name + ".damaged.999"), "earlier");
 }
 
 int kill_step;
