@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ bool sound_open()
         return false;
     }
     SDL_AudioSpec want;
-    SDL_memset(&want, 0, sizeof want);
+    memset(&want, 0, sizeof want);
     want.freq = sound_rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;

@@ -205,6 +205,26 @@ TEST_F(SoundEventsTest, TheFigureLandsWalksInStepsAndReachesTheGoal)
     EXPECT_EQ(count(Sound::Landing), 0);
 }
 
+// A longer fall lands harder: a louder thump.
+TEST_F(SoundEventsTest, AHarderLandingIsLouder)
+{
+    int first_level[2] = {0, 0};
+    const float floor_y[2] = {0.4f, -0.8f};  // a short drop, a long one
+    for (int k = 0; k < 2; k++) {
+        LevelBytes lb;
+        lb.i32(1);
+        floor(lb, -1.3f, 1.3f, floor_y[k]);
+        lb.markers(true, false, Vector2(0, floor_y[k] + 0.1f), Vector2(0, 0));
+        ASSERT_TRUE(write_file("levels/level3.lvl", lb.b));
+        play_slot(3);
+        run_for(2000);
+        ASSERT_GE(count(Sound::Landing), 1) << "floor at " << floor_y[k];
+        first_level[k] = sound_test_events().front().level;
+        switch_state(SCREEN_MENU);
+    }
+    EXPECT_GT(first_level[1], first_level[0]);
+}
+
 TEST_F(SoundEventsTest, FallingOutSoundsOnceEachTime)
 {
     LevelBytes lb;
