@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.20)
 #       -DWITH_SEAM=<program that links the seam> -P check_no_seam.cmake
 # Fails when the game holds any of the test seam. The seam is every global
 # symbol the scrawlix_testing library defines, and every symbol named like
-# one (sdlglut_test_*, parts_test_*): the library's symbols must all be named
+# one (sdlglut_test_*, parts_test_*, sound_test_*): the library's symbols must all be named
 # so, which also catches seam code compiled into a game file. The same scan
 # must find the seam in WITH_SEAM, a program that links it, so that a scan
 # which cannot see symbols (a stripped program, another nm output) fails
@@ -14,7 +14,7 @@ cmake_minimum_required(VERSION 3.20)
 # hooks there): a member, not a symbol, set only by seam code. The game must
 # also hold no test switch of its own, named like the ones it once had
 # (a save-step hook, a fake clock).
-set(pattern "(sdlglut|parts)_test_")
+set(pattern "(sdlglut|parts|sound)_test_")
 set(switches "test_hook|fake_clock")
 
 # Symbol names from `nm <file> <args...>` (mangled, one per list entry) whose
@@ -61,7 +61,7 @@ foreach(name ${seam_defined})
 endforeach()
 if(misnamed)
   list(JOIN misnamed "\n  " text)
-  message(FATAL_ERROR "the seam library defines symbols not named sdlglut_test_* or parts_test_*:\n  ${text}")
+  message(FATAL_ERROR "the seam library defines symbols not named sdlglut_test_*, parts_test_* or sound_test_*:\n  ${text}")
 endif()
 list(LENGTH seam_defined n_seam)
 

@@ -4,7 +4,7 @@
 #   bin/scrawlix                          launcher (keeps the player's levels in
 #                                         $XDG_DATA_HOME/scrawlix/levels)
 #   libexec/scrawlix/scrawlix             the program
-#   share/scrawlix/data/                  artwork and font
+#   share/scrawlix/data/                  artwork, sound effects and font
 #   share/applications/scrawlix.desktop
 #   share/icons/hicolor/NxN/apps/scrawlix.png
 #   share/man/man6/scrawlix.6
@@ -50,6 +50,9 @@ install(FILES
     ${SCRAWLIX_DATA_DIR}/blackboard.jpg ${SCRAWLIX_DATA_DIR}/blackboard_pow2.jpg
     ${SCRAWLIX_DATA_DIR}/crayle.png ${SCRAWLIX_DATA_DIR}/falloff3.png ${SCRAWLIX_DATA_DIR}/crayle.ttf
   DESTINATION ${SCRAWLIX_DATA_REL})
+foreach(s chalk move take question landing step fellout cheer undo)
+  install(FILES ${SCRAWLIX_DATA_DIR}/snd_${s}.wav DESTINATION ${SCRAWLIX_DATA_REL})
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/scrawlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${SCRAWLIX_ICON_SIZES})
   install(FILES ${SCRAWLIX_ICON_DIR}/scrawlix-${size}.png

@@ -41,7 +41,8 @@ rm -rf "$out" "$dist/$name.tar.gz"
 mkdir -p "$out/lib" "$out/data" "$out/levels"
 cp "$exe" "$out/scrawlix"
 "$triplet-strip" "$out/scrawlix"
-for f in blackboard.jpg blackboard_pow2.jpg crayle.png falloff3.png crayle.ttf; do
+for f in blackboard.jpg blackboard_pow2.jpg crayle.png falloff3.png crayle.ttf snd_chalk.wav snd_move.wav \
+  snd_take.wav snd_question.wav snd_landing.wav snd_step.wav snd_fellout.wav snd_cheer.wav snd_undo.wav; do
   cp "$here/data/$f" "$out/data/"
 done
 

@@ -45,3 +45,24 @@ Module.preRun.push(function () {
 
 // Whatever start-up wrote into levels/ is kept too.
 Module.postRun.push(function () { Module.scrawlixLevelsChanged(); });
+
+// Browsers keep audio suspended until the page gets a gesture: the first key
+// press, click or touch resumes the audio the game opened (SDL's
+// AudioContext). Without audio at all there is nothing to resume and nothing
+// is said.
+(function () {
+  var events = ['keydown', 'mousedown', 'touchstart'];
+  function resume() {
+    var ctx = (typeof SDL !== 'undefined' && SDL.audioContext) ? SDL.audioContext : null;
+    if (!ctx) return;  // not opened yet: wait for the next gesture
+    if (ctx.state === 'suspended' && ctx.resume) {
+      ctx.resume().catch(function () {});
+    }
+    if (ctx.state !== 'suspended') {
+      events.forEach(function (e) { window.removeEventListener(e, resume, true); });
+    }
+  }
+  if (typeof window !== 'undefined') {
+    events.forEach(function (e) { window.addEventListener(e, resume, true); });
+  }
+})();

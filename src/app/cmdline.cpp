@@ -16,8 +16,11 @@ const char *const usage = "Usage: scrawlix [OPTION]...\n"
                           "                 default: the largest that fits the desktop\n"
                           "  --fullscreen   fill the screen (the picture is centred, black bars around it)\n"
                           "  --windowed     run in a window (the default)\n"
-                          "  --dir DIR      read data/ from DIR and keep the levels in DIR/levels/\n"
+                          "  --dir DIR      read data/ from DIR and keep the levels and the settings\n"
+                          "                 in DIR/levels/\n"
                           "                 (default: the working folder)\n"
+                          "  --mute         play without sound this time (the volume in the\n"
+                          "                 options is kept)\n"
                           "  --help         show this help and exit\n"
                           "  --version      show the version and exit\n"
                           "\n"
@@ -83,6 +86,10 @@ CommandLineResult parse_command_line(int argc, char **argv, CommandLine *cl, std
         }
         if (!strcmp(arg, "--fullscreen")) {
             cl->fullscreen = true;
+            continue;
+        }
+        if (!strcmp(arg, "--mute")) {
+            cl->mute = true;
             continue;
         }
         if (!strcmp(arg, "--windowed")) {

@@ -7,7 +7,8 @@
 struct CommandLine {
     int scale = 0;  // 0: the largest that fits the desktop
     bool fullscreen = false;
-    std::string dir;  // folder holding data/ and levels/; "" for the working folder
+    std::string dir;    // folder holding data/ and levels/; "" for the working folder
+    bool mute = false;  // no sound this run (the settings keep their volume)
 };
 
 enum CommandLineResult {

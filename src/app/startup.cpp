@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include "cmdline.h"
+#include "settings_start.h"
 #include "constants.h"
 #include "menu.h"
 #include "parts.h"
@@ -90,6 +91,7 @@ int scrawlix_main(int argc, char **argv)
     case STARTUP_NO_FOLDER: return 2;
     default: return 1;
     }
+    start_settings_and_sound(cl.mute);
     run_main_loop();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "message.h"
 #include "sdlglut.h"
+#include "sound.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ bool confirm_again(int what, int arg, const char *question)
     asked_arg = arg;
     asked_at = now;
     show_message(question, confirm_window_ms, -1);
+    play_sound(Sound::Question);
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include <dromble/dromble.h>
 
 #include "static_layer.h"
+#include "chalk_sound.h"
 #include "confirm.h"
 #include "constants.h"
 #include "level.h"
@@ -29,6 +30,7 @@
 #include "session.h"
 #include "sdlglut.h"
 #include "slotfile.h"
+#include "sound.h"
 #include "text.h"
 #include "thumbnail.h"
 
@@ -142,6 +144,7 @@ void undo()
         return;
     }
     UndoStep step = std::move(history.back());
+    play_sound(Sound::Undo);
     history.pop_back();
     history_bytes -= step.level.size();
     switch (step.kind) {
@@ -415,7 +418,11 @@ void disp()
     draw();
 }
 
-void idle() { redraw_on_change(); }
+void idle()
+{
+    chalk_sound_tick(cur_line && !stroke_stopped);
+    redraw_on_change();
+}
 
 // Ends the stroke in progress, as a left-button release would: before the
 // level is saved, loaded or cleared and before the editor is left, so that
@@ -586,7 +593,9 @@ void mouse(int bn, int state, int x, int y)
 void motion(int x, int y)
 {
     if (cur_line) {
-        grow_stroke(pointer_to_world(x, y), stroke_min_dist);
+        const Vector2 pt = pointer_to_world(x, y);
+        grow_stroke(pt, stroke_min_dist);
+        chalk_sound_pointer(pt.x, pt.y);
     }
     if (pan_prev_x >= 0) {
         // Half the window in whole pixels (integer division on purpose).

@@ -24,6 +24,7 @@
 #include "redraw.h"
 #include "backdrop.h"
 #include "shell_state.h"
+#include "sound.h"
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "text.h"
@@ -289,6 +290,7 @@ void accept()
         }
     }
     session.chosen_slot = sel;
+    play_sound(Sound::MenuTake);
     switch_state(SCREEN_EDITOR);
 }
 
@@ -311,9 +313,11 @@ void skeyb(int key, int, int)
     confirm_forget();
     if (key == SDLK_UP && sel > 0) {
         sel--;
+        play_sound(Sound::MenuMove);
         glutPostRedisplay();
     } else if (key == SDLK_DOWN && sel < num_slots - 1) {
         sel++;
+        play_sound(Sound::MenuMove);
         glutPostRedisplay();
     }
 }

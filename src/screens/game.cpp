@@ -13,6 +13,7 @@
 
 #include "static_layer.h"
 #include "constants.h"
+#include "game_sound.h"
 #include "level.h"
 #include "message.h"
 #include "options.h"
@@ -25,6 +26,7 @@
 #include "session.h"
 #include "sdlglut.h"
 #include "slotfile.h"
+#include "sound.h"
 #include "text.h"
 
 namespace {
@@ -183,6 +185,7 @@ void drop()
         rag->get_body((BodyPart)i)->set_angular_velocity(0);
     }
     spawn(start_point());
+    game_sound_reset();
 }
 
 // The ragdoll fell out of the level: a new drop at the start, the clock
@@ -200,6 +203,7 @@ void start_again()
     start_fall = 0;
     space->restart_clock(0);
     show_message("fell out! try again", 3000, -1);
+    play_sound(Sound::FellOut);
 }
 
 void move(float dx)
@@ -288,8 +292,10 @@ bool update()
             exit_started = msec;
             exit_dur = goal_pause;
             show_message("well done!", goal_pause, -1);
+            play_sound(Sound::Cheer);
         } else {
             space->update(sec);
+            game_sound_frame(rag, ragdoll_moving, msec);
         }
     }
 
@@ -331,6 +337,10 @@ void keyb(unsigned char key, int, int)
 
 void skeyb(int key, int, int)
 {
+    if (key == SDLK_END || key == SDLK_HOME) {
+        options_volume_step(key == SDLK_END ? 1 : -1);
+        return;
+    }
     if (!playing || level_msec() < start_fall + walk_hold) {
         return;
     }

@@ -13,8 +13,11 @@
 #include "palette.h"
 #include "parts.h"
 #include "redraw.h"
+#include "options.h"
 #include "session.h"
+#include "settings_keep.h"
 #include "shell_state.h"
+#include "sound.h"
 #include "sdlglut.h"
 #include "text.h"
 
@@ -45,8 +48,9 @@ void disp()
         set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(menu[i].name)), menu[i].y);
         print_string(menu[i].name);
     }
-    // The menu shows no other screen's messages, only its own question.
-    if (confirm_pending(CONFIRM_QUIT)) {
+    // The menu shows no other screen's messages, only its own question and
+    // the word on a settings file set aside at start-up.
+    if (confirm_pending(CONFIRM_QUIT) || settings_notice_showing()) {
         draw_msg();
     }
     glutSwapBuffers();
@@ -73,6 +77,7 @@ void keyb(unsigned char key, int, int)
     case KEYB_LINE_FEED:
     case KEYB_RETURN:
     case ' ':
+        play_sound(Sound::MenuTake);
         switch (sel) {
         case 0: switch_state(SCREEN_GAME); break;
         case 1: switch_state(SCREEN_EDITOR); break;
@@ -89,10 +94,14 @@ void skeyb(int key, int, int)
     confirm_forget();
     if (key == SDLK_UP && sel > 0) {
         sel--;
+        play_sound(Sound::MenuMove);
         glutPostRedisplay();
     } else if (key == SDLK_DOWN && sel < last_row) {
         sel++;
+        play_sound(Sound::MenuMove);
         glutPostRedisplay();
+    } else if (key == SDLK_END || key == SDLK_HOME) {
+        options_volume_step(key == SDLK_END ? 1 : -1);
     }
 }
 

@@ -22,6 +22,7 @@ prefix=$tmp/prefix
 for f in bin/scrawlix libexec/scrawlix/scrawlix \
          share/scrawlix/data/blackboard.jpg share/scrawlix/data/blackboard_pow2.jpg \
          share/scrawlix/data/crayle.png share/scrawlix/data/falloff3.png share/scrawlix/data/crayle.ttf \
+         share/scrawlix/data/snd_chalk.wav share/scrawlix/data/snd_cheer.wav \
          share/applications/scrawlix.desktop share/man/man6/scrawlix.6; do
     [ -s "$prefix/$f" ] || fail "$f not installed"
 done

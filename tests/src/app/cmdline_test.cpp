@@ -42,8 +42,11 @@ TEST(CommandLine, OptionsBecomeSettings)
         int scale;
         bool fullscreen;
         const char *dir;
+        bool mute = false;
     } cases[] = {
         {{}, 0, false, ""},
+        {{"--mute"}, 0, false, "", true},
+        {{"--mute", "--scale", "2", "--mute"}, 2, false, "", true},
         {{"--scale", "3"}, 3, false, ""},
         {{"--scale=16"}, 16, false, ""},
         {{"--scale", "1"}, 1, false, ""},
@@ -59,6 +62,7 @@ TEST(CommandLine, OptionsBecomeSettings)
         EXPECT_EQ(c.scale, p.cl.scale);
         EXPECT_EQ(c.fullscreen, p.cl.fullscreen);
         EXPECT_EQ(c.dir, p.cl.dir);
+        EXPECT_EQ(c.mute, p.cl.mute);
         EXPECT_EQ("", p.out);
         EXPECT_EQ("", p.err);
     }
@@ -70,7 +74,8 @@ TEST(CommandLine, HelpAndVersionAreShownAndEndTheProgram)
         const Parsed p = parse(args);
         EXPECT_EQ(CMDLINE_EXIT, p.result);
         EXPECT_EQ(0u, p.out.find("Usage: scrawlix [OPTION]..."));
-        for (const char *opt : {"--scale N", "--fullscreen", "--windowed", "--dir DIR", "--help", "--version"}) {
+        for (const char *opt :
+             {"--scale N", "--fullscreen", "--windowed", "--dir DIR", "--mute", "--help", "--version"}) {
             EXPECT_NE(std::string::npos, p.out.find(opt)) << opt;
         }
         EXPECT_EQ("", p.err);

@@ -291,6 +291,35 @@ TEST(StartupFull, ShowsTheMenuOnTheBlackboard)
     EXPECT_EXIT(start_in(dir), ::testing::ExitedWithCode(0), "started ok backdrop=yes text=yes");
 }
 
+// The sound after the window: with SDL's dummy audio driver, without the
+// effects' files or without any audio driver, the game starts all the same
+// and says at most one line about it.
+void start_with_audio(const std::string &dir, const char *driver)
+{
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    start_in(dir);
+}
+
+TEST(StartupSound, NoDeviceOrNoEffectsIsOneLineAndTheGameStarts)
+{
+    // With every data file, so that nothing else is said on stderr.
+    std::string dir = scratch_folder("sound_dummy", "", "");
+    for (const char *f :
+         {"crayle.png", "falloff3.png", "snd_chalk.wav", "snd_move.wav", "snd_take.wav", "snd_question.wav",
+          "snd_landing.wav", "snd_step.wav", "snd_fellout.wav", "snd_cheer.wav", "snd_undo.wav"}) {
+        ASSERT_TRUE(copy_file(source_dir + "/data/" + f, dir + "/data/" + f)) << f;
+    }
+    EXPECT_EXIT(start_with_audio(dir, "dummy"), ::testing::ExitedWithCode(0), "^started ok backdrop=yes text=yes");
+    EXPECT_EXIT(start_with_audio(dir, "no_such_audio_driver"), ::testing::ExitedWithCode(0),
+                "^scrawlix: no sound: [^\n]*\nstarted ok backdrop=yes text=yes");
+    dir = scratch_folder("sound_no_files", "", "");
+    for (const char *f : {"crayle.png", "falloff3.png"}) {
+        ASSERT_TRUE(copy_file(source_dir + "/data/" + f, dir + "/data/" + f)) << f;
+    }
+    EXPECT_EXIT(start_with_audio(dir, "dummy"), ::testing::ExitedWithCode(0),
+                "^scrawlix: no sound: data/snd_chalk.wav cannot be read\nstarted ok backdrop=yes text=yes");
+}
+
 TEST(StartupVideo, NoVideoModeEndsAtOnceWithStatusOne)
 {
     const std::string dir = scratch_folder("no_video", "", "");

@@ -248,8 +248,8 @@ TEST_F(OptionsTest, EveryWayBackToTheMenu)
         int sym;
     };
     const Back ways[] = {
-        {0, SDLK_RETURN}, {1, SDLK_RETURN}, {2, SDLK_RETURN}, {0, SDLK_ESCAPE},   {1, SDLK_ESCAPE},
-        {2, SDLK_ESCAPE}, {2, SDLK_SPACE},  {1, 10},          {0, SDLK_KP_ENTER}, {2, SDLK_KP_ENTER},
+        {0, SDLK_RETURN}, {1, SDLK_RETURN}, {2, SDLK_RETURN},   {0, SDLK_ESCAPE},   {1, SDLK_ESCAPE}, {2, SDLK_ESCAPE},
+        {3, SDLK_SPACE},  {1, 10},          {0, SDLK_KP_ENTER}, {2, SDLK_KP_ENTER}, {3, SDLK_RETURN}, {3, SDLK_ESCAPE},
     };
     for (const Back &w : ways) {
         SCOPED_TRACE(testing::Message() << "row " << w.downs << " key " << w.sym);

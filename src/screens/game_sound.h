@@ -1,0 +1,16 @@
+// The game screen's sounds that follow the figure: a landing (louder for a
+// harder one: the jump in a body part's velocity that the ground's contact
+// gave it in the last physics step) and footsteps while it walks.
+#ifndef SCRAWLIX_GAME_SOUND_H
+#define SCRAWLIX_GAME_SOUND_H
+
+class Ragdoll;
+
+// Forgets the figure's motion: at a (new) drop.
+void game_sound_reset();
+
+// After each frame's update: `walking` as the game screen's walk, msec the
+// level time.
+void game_sound_frame(Ragdoll *rag, bool walking, unsigned int msec);
+
+#endif
