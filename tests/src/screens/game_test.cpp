@@ -706,6 +706,70 @@ TEST_F(GameTest, EachDropStartsFromRest)
     EXPECT_LT(std::fabs(rag->get_body(BP_HEAD)->get_angular_velocity()), 1.0f);
 }
 
+// Fallen off a ledge, the figure lies in a heap; the key still held, it gets
+// up over a few tenths of a second - turning and moving a little every frame,
+// never snapping upright - and only then walks.
+TEST_F(GameTest, GettingUpFromAHeapTakesAFewTenthsOfASecond)
+{
+    ASSERT_TRUE(write_file("levels/level4.lvl", ledge_level().b));
+    choose_slot(4);
+    start_game();
+    run_until(1500);
+    key_down(SDLK_RIGHT);
+    while (game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 8000) {
+        pass(20);
+    }
+    ASSERT_FALSE(game_walking()) << "walked off the ledge";
+    while (!game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 12000) {
+        pass(20);
+    }
+    ASSERT_TRUE(game_walking()) << "got up";
+    const float lying = rag->get_body(BP_TORSO)->get_angle();
+    int frames = 0;
+    float turn = 0, most_turn = 0, most_move = 0;
+    float angle = lying;
+    Vector2 at = torso();
+    while (game_walking() && !game_striding() && frames < 100) {
+        pass(20);
+        frames++;
+        const float a = rag->get_body(BP_TORSO)->get_angle();
+        most_turn = std::max(most_turn, std::fabs(std::remainder(a - angle, 6.2831853f)));
+        turn += std::fabs(std::remainder(a - angle, 6.2831853f));
+        most_move = std::max(most_move, (torso() - at).length());
+        angle = a;
+        at = torso();
+    }
+    EXPECT_TRUE(game_striding());
+    // 0.35 s of getting up (17 or 18 frames), then the first step.
+    EXPECT_GE(frames, 17);
+    EXPECT_LE(frames, 19);
+    EXPECT_NEAR(std::remainder(angle, 6.2831853f), 0, 0.1f);
+    EXPECT_LT(most_turn, std::max(0.25f, turn * 0.15f));
+    EXPECT_LT(most_move, 0.04f);
+    key_up(SDLK_RIGHT);
+}
+
+// Started 0.15 from the end of a ledge, the figure is dropped, lands on
+// the ledge and stays there standing: it does not topple off by itself.
+TEST_F(GameTest, ADropNearALedgesEndStaysOnTheLedge)
+{
+    for (float start_x : {0.15f, -0.15f}) {
+        SCOPED_TRACE(start_x);
+        LevelBytes lb;
+        lb.i32(2);
+        floor(lb, start_x > 0 ? -1.3f : -0.3f, start_x > 0 ? 0.3f : 1.3f, 0.0f);
+        floor(lb, -1.3f, 1.3f, -0.8f);
+        lb.markers(true, true, Vector2(start_x, 0.1f), Vector2(1.2f, -0.7f));
+        ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+        choose_slot(1);
+        start_game();
+        run_until(8000);
+        EXPECT_NEAR(torso().x, start_x, 0.02f);
+        EXPECT_GT(torso().y, 0.2f) << "standing on the ledge";
+        key(SDLK_ESCAPE);
+    }
+}
+
 // Forty wavy strokes stacked from the top of the view down (the benchmark's
 // level): dropped at the top of the view, the figure would start with its
 // legs inside collidable strokes, and the contacts and joints fighting over
