@@ -274,7 +274,7 @@ void track_calm(unsigned int frame_ms)
         calm_for = 0;
         return;
     }
-    calm_for += frame_ms;
+    calm_for = std::min(calm_for + std::min(frame_ms, calm_ms), calm_ms);
 }
 
 void draw_text(unsigned int t)
