@@ -72,6 +72,7 @@ const float drop_clearance = 0.01f;
 // stall the world goes on where it was instead of catching up on every
 // missed step in one frame.
 const int max_steps_per_frame = 10;
+const float physics_step = 0.02f;
 
 // The level goes first (declared after the space): its segments are
 // registered with the space, which destroys whatever is still registered.
@@ -256,7 +257,9 @@ void walk(float dt)
         }
         return;
     }
-    if (!walker->step(rag, dir, dt)) {
+    // After a stall the walk goes on as the physics does, by at most
+    // max_steps_per_frame steps (0.2 s), not across the level in one frame.
+    if (!walker->step(rag, dir, std::min(dt, max_steps_per_frame * physics_step))) {
         hand_back();
     }
 }
@@ -427,7 +430,7 @@ void game_start()
 
     space = std::make_unique<SimSpace>();
     set_up_screen_space(space.get(), Vector2(0, -3));
-    space->set_update_interval(0.02f);
+    space->set_update_interval(physics_step);
     space->set_max_steps(max_steps_per_frame);
 
     level = std::make_unique<Level>();

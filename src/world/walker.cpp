@@ -49,10 +49,9 @@ const float stride_time = 0.2f;
 // plus per second (so that a figure standing still settles too).
 const float hip_per_unit = 8.0f;
 const float hip_per_sec = 0.4f;
-// The segments within cache_reach of a place are kept for the queries
-// near it, until the walker is cache_keep away from it.
+// The segments reaching within cache_reach of a place are kept: they are
+// all the segments a query within cache_reach of that place can meet.
 const float cache_reach = 0.6f;
-const float cache_keep = 0.3f;
 
 float wrap(float a) { return remainderf(a, 2 * pi); }
 
@@ -81,7 +80,7 @@ void Walker::fill_cache(float at)
 
 bool Walker::ground_below(float qx, float top, float *y)
 {
-    if (!cache_valid || std::fabs(qx - cache_x) > cache_reach - 0.05f) {
+    if (!cache_valid || !(std::fabs(qx - cache_x) <= cache_reach)) {
         fill_cache(qx);
     }
     bool found = false;

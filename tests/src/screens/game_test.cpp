@@ -749,6 +749,33 @@ TEST_F(GameTest, GettingUpFromAHeapTakesAFewTenthsOfASecond)
     key_up(SDLK_RIGHT);
 }
 
+// A step higher than the figure can climb (0.3) is a wall: with the key
+// held the figure stops at it and stands, out of the simulation, and a
+// stall of the clock does not carry it through.
+TEST_F(GameTest, AWallStopsTheWalk)
+{
+    LevelBytes lb;
+    lb.i32(2);
+    floor(lb, -1.3f, 0.5f, -0.5f);
+    floor(lb, 0.5f, 2.0f, -0.2f);
+    lb.markers(true, true, Vector2(0, -0.4f), Vector2(1.5f, -0.1f));
+    ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+    choose_slot(1);
+    start_game();
+    run_until(1500);
+    key_down(SDLK_RIGHT);
+    run_until(5000);
+    EXPECT_TRUE(game_walking());
+    EXPECT_FALSE(game_striding());
+    EXPECT_LT(torso().x, 0.5f);
+    EXPECT_GT(torso().x, 0.45f);
+    pass(60000);
+    pass(20);
+    EXPECT_LT(torso().x, 0.5f);
+    EXPECT_NEAR(torso().y, -0.5f + Walker::stand_height(), 1e-3);
+    key_up(SDLK_RIGHT);
+}
+
 // Started 0.15 from the end of a ledge, the figure is dropped, lands on
 // the ledge and stays there standing: it does not topple off by itself.
 TEST_F(GameTest, ADropNearALedgesEndStaysOnTheLedge)
