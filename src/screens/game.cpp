@@ -28,14 +28,24 @@
 #include "slotfile.h"
 #include "sound.h"
 #include "text.h"
+#include "walker.h"
 
 namespace {
 
-const float walk_speed = 0.25f;       // world units per second of level time
-const double walk_height = 0.32;      // torso height above the ground while walking
-const float max_step_down = 0.5f;     // a larger drop ends the walk with a fall
-const unsigned int walk_hold = 1000;  // ms after the start / a fall before walking
 const unsigned int goal_pause = 4000;
+// A figure in the simulation can get up and walk once its torso has moved
+// slower than calm_speed and turned slower than calm_spin for calm_ms: it
+// has landed and stopped tumbling.
+const float calm_speed = 0.3f;
+const float calm_spin = 2.0f;
+const unsigned int calm_ms = 100;
+// The drop ends on the figure's feet: dropped upright, it is caught standing
+// when its torso comes within the standing height of the ground below it
+// (and land_slack: a frame's fall at the speed of a drop from the top of
+// the view), as long as it is still upright (torso within land_tilt
+// radians of upright) and has not bounced.
+const float land_slack = 0.07f;
+const float land_tilt = 0.3f;
 // The goal test: the torso within goal_reach of the goal marker horizontally,
 // at most goal_above above it and at most goal_below below it. A figure
 // standing at the marker has its torso 0.22 above it (the marker is 0.1
@@ -64,6 +74,7 @@ const float drop_clearance = 0.01f;
 // stall the world goes on where it was instead of catching up on every
 // missed step in one frame.
 const int max_steps_per_frame = 10;
+const float physics_step = 0.02f;
 
 // The attempt's level in its own space (null between attempts), and its two
 // halves for short.
@@ -82,9 +93,15 @@ float prev_sec;
 bool reached_goal;
 unsigned int exit_started;
 unsigned int exit_dur;
+// The walk keys held (whatever the figure is doing), and whether the walker
+// has the figure (out of the simulation: getting up, walking or standing).
 bool left_key, right_key;
 bool ragdoll_moving;
-unsigned int start_fall;
+std::unique_ptr<Walker> walker;
+// How long the figure in the simulation has been calm (ms).
+unsigned int calm_for;
+// The figure is falling from the drop and has not touched ground yet.
+bool dropping;
 // False after a failed load: the screen then shows the empty level and only
 // Esc does anything.
 bool playing;
@@ -186,54 +203,87 @@ void drop()
     }
     spawn(start_point());
     game_sound_reset();
+    dropping = true;
 }
 
-// The ragdoll fell out of the level: a new drop at the start, the clock
-// starts again.
-void start_again()
+// The walker hands the figure back to the simulation, moving as it walked.
+void hand_back()
 {
     if (ragdoll_moving) {
+        rag->set_motion(Vector2((float)walker->facing_dir() * Walker::speed, 0));
         rag->add_to_space(space);
         ragdoll_moving = false;
     }
-    left_key = right_key = false;
+    calm_for = 0;
+}
+
+// The ragdoll fell out of the level: a new drop at the start, the clock
+// starts again. Walk keys still held walk again once it has landed.
+void start_again()
+{
+    hand_back();
     drop();
     start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
     prev_sec = 0;
-    start_fall = 0;
+    frame_msec = 0;
     space->restart_clock(0);
     show_message("fell out! try again", 3000, -1);
     play_sound(Sound::FellOut);
 }
 
-void move(float dx)
-{
-    Vector2 prev = rag->get_body(BP_TORSO)->get_position();
-    Vector2 pos = prev + Vector2(dx, 0);
+// The direction the held keys ask for: -1, +1, or 0 for neither or both.
+int held_direction() { return (right_key ? 1 : 0) - (left_key ? 1 : 0); }
 
-    Vector2 gnd;
-    if (!level->get_ground(pos, &gnd, nullptr)) {
-        // Nothing below: the walk ends and the figure falls where it is.
-        if (ragdoll_moving) {
-            ragdoll_moving = false;
-            rag->add_to_space(space);
+// One frame of walking, dt seconds. The figure in the simulation gets up
+// once a direction is held and it lies calm on ground it can stand on; the
+// walker then has it until the ground gives out ahead, and hands it back.
+void walk(float dt)
+{
+    const int dir = held_direction();
+    if (!ragdoll_moving) {
+        Vector2 footing;
+        Body *torso = rag->get_body(BP_TORSO);
+        if (dropping && (std::fabs(torso->get_angle()) > land_tilt || torso->get_velocity().y > 0.5f)) {
+            dropping = false;  // knocked over or bounced: a tumble
         }
-        start_fall = frame_msec;
+        if (dropping && walker->find_footing(rag, &footing, 1.0f) &&
+            torso->get_position().y - footing.y <= Walker::stand_height() + land_slack) {
+            // Landed on its feet: it stands.
+            dropping = false;
+            game_sound_landed(-torso->get_velocity().y, level_msec());
+            rag->remove_from_space(space);
+            ragdoll_moving = true;
+            walker->rise(rag, footing, Walker::land_time);
+            return;
+        }
+        if (dir != 0 && calm_for >= calm_ms && walker->find_footing(rag, &footing)) {
+            rag->remove_from_space(space);
+            ragdoll_moving = true;
+            walker->rise(rag, footing);
+        }
         return;
     }
-    // Sum in double (walk_height is a double), rounded to float once.
-    pos.y = (float)((double)gnd.y + walk_height);
-
-    if (prev.y - pos.y > max_step_down) {
-        if (ragdoll_moving) {
-            ragdoll_moving = false;
-            rag->add_to_space(space);
-        }
-        start_fall = frame_msec;
+    // After a stall the walk goes on as the physics does, by at most
+    // max_steps_per_frame steps (0.2 s), not across the level in one frame.
+    if (!walker->step(rag, dir, std::min(dt, max_steps_per_frame * physics_step))) {
+        hand_back();
     }
+}
 
-    rag->reset();
-    rag->set_position(pos);
+// After the physics step: how long every part has moved slowly.
+void track_calm(unsigned int frame_ms)
+{
+    if (ragdoll_moving) {
+        calm_for = 0;
+        return;
+    }
+    const Body *torso = rag->get_body(BP_TORSO);
+    const Vector2 v = torso->get_velocity();
+    if (v.x * v.x + v.y * v.y > calm_speed * calm_speed || std::fabs(torso->get_angular_velocity()) > calm_spin) {
+        calm_for = 0;
+        return;
+    }
+    calm_for = std::min(calm_for + std::min(frame_ms, calm_ms), calm_ms);
 }
 
 void draw_text(unsigned int t)
@@ -260,6 +310,7 @@ bool update()
     }
 
     unsigned int msec = level_msec();
+    const unsigned int frame_ms = msec - frame_msec;
     frame_msec = msec;
     float sec = msec_to_sec(msec);
 
@@ -270,15 +321,10 @@ bool update()
         }
         prev_sec = sec;
     } else {
-        float dx = (sec - prev_sec) * walk_speed;
+        const float dt = sec - prev_sec;
         prev_sec = sec;
         if (playing) {
-            if (left_key) {
-                move(-dx);
-            }
-            if (right_key) {
-                move(dx);
-            }
+            walk(dt);
         }
     }
 
@@ -295,7 +341,8 @@ bool update()
             play_sound(Sound::Cheer);
         } else {
             space->update(sec);
-            game_sound_frame(rag, ragdoll_moving, msec);
+            track_calm(frame_ms);
+            game_sound_frame(rag, game_striding(), msec);
         }
     }
 
@@ -335,24 +382,18 @@ void keyb(unsigned char key, int, int)
     }
 }
 
+// The walk keys only record what is held; each frame walks accordingly.
 void skeyb(int key, int, int)
 {
     if (key == SDLK_END || key == SDLK_HOME) {
         options_volume_step(key == SDLK_END ? 1 : -1);
         return;
     }
-    if (!playing || level_msec() < start_fall + walk_hold) {
-        return;
-    }
     if (key == SDLK_RIGHT) {
         right_key = true;
     } else if (key == SDLK_LEFT) {
         left_key = true;
-    } else {
-        return;
     }
-    rag->remove_from_space(space);
-    ragdoll_moving = true;
 }
 
 void skeyb_up(int key, int, int)
@@ -361,12 +402,6 @@ void skeyb_up(int key, int, int)
         right_key = false;
     } else if (key == SDLK_LEFT) {
         left_key = false;
-    } else {
-        return;
-    }
-    if (ragdoll_moving) {
-        rag->add_to_space(space);
-        ragdoll_moving = false;
     }
 }
 
@@ -389,6 +424,8 @@ SimSpace *game_space() { return space; }
 
 bool game_walking() { return ragdoll_moving; }
 
+bool game_striding() { return ragdoll_moving && walker->moving(); }
+
 bool game_goal_reached() { return reached_goal; }
 
 unsigned int game_level_time() { return level_msec(); }
@@ -406,7 +443,7 @@ void game_start()
     world = std::make_unique<LevelWorld>(Vector2(0, -3));
     level = world->level();
     space = world->space();
-    space->set_update_interval(0.02f);
+    space->set_update_interval(physics_step);
     space->set_max_steps(max_steps_per_frame);
 
     const std::string chosen = session_slot_path(session.chosen_slot);
@@ -419,11 +456,13 @@ void game_start()
 
     rag->add_to_space(space);
     rag->set_color(get_color(get_player_color()));
+    walker = std::make_unique<Walker>(level);
+    calm_for = 0;
+    frame_msec = 0;
     drop();
     fall_out_y = lowest_point(level) - fall_out_depth;
     glutSetCursor(GLUT_CURSOR_NONE);
     start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
-    start_fall = 0;
     show_message("Go!", 3000, -1);
 }
 
@@ -442,6 +481,7 @@ void game_stop()
     left_key = right_key = ragdoll_moving = false;
     playing = false;
 
+    walker.reset();
     level = nullptr;
     space = nullptr;
     world.reset();  // the ragdoll leaves the space with it

@@ -23,7 +23,11 @@ bool game_update();
 // attempt (null while the game screen is not current).
 Level *game_level();
 SimSpace *game_space();
+// The figure is out of the simulation, in the walker's hands (getting up,
+// standing or walking) ...
 bool game_walking();
+// ... and moving along the ground in the last frame.
+bool game_striding();
 bool game_goal_reached();
 // Milliseconds since the level (or its last new drop) started.
 unsigned int game_level_time();

@@ -27,6 +27,18 @@ float walked;
 float prev_x;
 bool was_walking;
 
+// A landing of this impact (the drop in downward speed), unless one sounded
+// just before.
+void thump(float impact, unsigned int msec)
+{
+    if (impact >= landing_min && (!landed_once || msec - last_landing >= landing_gap)) {
+        const float level = 48 + 208 * std::min(1.0f, (impact - landing_min) / (landing_full - landing_min));
+        play_sound(Sound::Landing, (int)level);
+        last_landing = msec;
+        landed_once = true;
+    }
+}
+
 }  // namespace
 
 void game_sound_reset()
@@ -68,10 +80,7 @@ void game_sound_frame(Ragdoll *rag, bool walking, unsigned int msec)
         prev_vy[i] = vy;
     }
     have_prev = true;
-    if (impact >= landing_min && (!landed_once || msec - last_landing >= landing_gap)) {
-        const float level = 48 + 208 * std::min(1.0f, (impact - landing_min) / (landing_full - landing_min));
-        play_sound(Sound::Landing, (int)level);
-        last_landing = msec;
-        landed_once = true;
-    }
+    thump(impact, msec);
 }
+
+void game_sound_landed(float fall_speed, unsigned int msec) { thump(fall_speed, msec); }

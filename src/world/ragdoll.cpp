@@ -327,6 +327,45 @@ void Ragdoll::reset()
     set_position(Vector2(0, 0));
 }
 
+void Ragdoll::get_pose(RagdollPose *pose) const
+{
+    pose->torso = bodies[BP_TORSO]->get_position();
+    for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+        pose->angle[i] = bodies[i]->get_angle();
+    }
+}
+
+void Ragdoll::set_pose(const RagdollPose &pose)
+{
+    // The links in table order always name one part already placed (the
+    // torso first, then the upper limbs before the lower ones).
+    Vector2 pos[RAGDOLL_NUM_BOXES];
+    bool placed[RAGDOLL_NUM_BOXES] = {};
+    pos[BP_TORSO] = pose.torso;
+    placed[BP_TORSO] = true;
+    for (int j = 0; j < RAGDOLL_NUM_LINKS; j++) {
+        const RagdollLink &lk = ragdoll_link(j);
+        const int parent = placed[lk.a] ? lk.a : lk.b;
+        const int child = parent == lk.a ? lk.b : lk.a;
+        const Vector2 joint =
+            pos[parent] + ((lk.pivot - ragdoll_bpos(parent)) * ragdoll_scale).rotated(pose.angle[parent]);
+        pos[child] = joint - ((lk.pivot - ragdoll_bpos(child)) * ragdoll_scale).rotated(pose.angle[child]);
+        placed[child] = true;
+    }
+    for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+        bodies[i]->set_position(pos[i]);
+        bodies[i]->set_angle(pose.angle[i]);
+    }
+}
+
+void Ragdoll::set_motion(const Vector2 &vel)
+{
+    for (const std::unique_ptr<Body> &b : bodies) {
+        b->set_velocity(vel);
+        b->set_angular_velocity(0);
+    }
+}
+
 Body *Ragdoll::get_body(BodyPart part) { return bodies[part].get(); }
 
 Shape *Ragdoll::get_shape(BodyPart part) { return shapes[part].get(); }

@@ -54,6 +54,13 @@ const Box &ragdoll_box(int part);
 const Vector2 &ragdoll_bpos(int part);
 const RagdollLink &ragdoll_link(int idx);
 
+// A pose of the figure: where the torso is and the angle of every part.
+// The other parts' positions follow from these through the joints.
+struct RagdollPose {
+    Vector2 torso;
+    float angle[RAGDOLL_NUM_BOXES];
+};
+
 class Ragdoll {
 public:
     // Builds the figure in its rest pose with the torso at (0, 0), in no space.
@@ -71,6 +78,16 @@ public:
     Vector2 get_position() const;
     // Stops every body's translation, then set_position((0, 0)).
     void reset();
+
+    // The current pose (torso position, every part's angle).
+    void get_pose(RagdollPose *pose) const;
+    // Puts the figure into `pose`: the torso where the pose has it, each
+    // other part turned to its angle and moved so that it meets its parent
+    // part at their joint (parents first: torso, legs and arms outwards).
+    // Velocities stay.
+    void set_pose(const RagdollPose &pose);
+    // Every part moves with velocity vel and does not turn.
+    void set_motion(const Vector2 &vel);
 
     Body *get_body(BodyPart part);
     Shape *get_shape(BodyPart part);

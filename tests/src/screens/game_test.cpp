@@ -19,6 +19,7 @@
 #include "shell_state.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "walker.h"
 
 namespace {
 
@@ -166,6 +167,8 @@ TEST_F(GameTest, FreshSpaceWithTheGameSettingsAtEveryStart)
     EXPECT_EQ(editor_space()->get_iterations(), 20);
 }
 
+// The drop lands on its feet and the figure stands; a held key walks it
+// out of the simulation along the floor, the release stops it standing.
 TEST_F(GameTest, RagdollLandsAndWalksAlongTheGround)
 {
     ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
@@ -173,57 +176,48 @@ TEST_F(GameTest, RagdollLandsAndWalksAlongTheGround)
     start_game();
     run_until(3000);
     Vector2 landed = torso();
-    EXPECT_LT(landed.y, 0.0f);
-    EXPECT_GT(landed.y, -0.5f);
+    EXPECT_NEAR(landed.x, 0, 1e-3);
+    EXPECT_NEAR(landed.y, -0.5f + Walker::stand_height(), 1e-3);
 
-    // Right: the ragdoll leaves the simulation and slides along the floor.
+    // Right: the figure walks along the floor at the walking speed.
     key_down(SDLK_RIGHT);
     EXPECT_TRUE(game_walking());
     EXPECT_FALSE(rag_in_game_space());
     run_until(5000);
-    EXPECT_NEAR(torso().y, -0.5f + 0.32f, 1e-5);
+    EXPECT_NEAR(torso().y, -0.5f + Walker::stand_height(), 0.03f);
     EXPECT_NEAR(torso().x, landed.x + 0.5f, 0.03f);
     key_up(SDLK_RIGHT);
-    EXPECT_FALSE(game_walking());
-    EXPECT_TRUE(rag_in_game_space());
-    float x = torso().x;
+    // Released: it stops and stands.
+    const float x = torso().x;
+    run_until(5500);
+    EXPECT_EQ(torso().x, x);
+    EXPECT_NEAR(torso().y, -0.5f + Walker::stand_height(), 1e-3);
+    EXPECT_NEAR(rag->get_body(BP_TORSO)->get_angle(), 0, 1e-3);
 
     // Left, through the GP2X stick.
-    run_until(5500);
     ASSERT_TRUE(sdlglut_test_push_joy_button(2, true));
     pass();
-    EXPECT_TRUE(game_walking());
     run_until(7500);
     ASSERT_TRUE(sdlglut_test_push_joy_button(2, false));
     pass();
     EXPECT_LT(torso().x, x - 0.4f);
-
-    // Both keys: -dx then +dx, the ragdoll keeps its x.
-    key_down(SDLK_LEFT);
-    key_down(SDLK_RIGHT);
-    float both = torso().x;
-    run_until(8500);
-    EXPECT_NEAR(torso().x, both, 1e-4);
-    key_up(SDLK_LEFT);
-    EXPECT_FALSE(game_walking());
-    EXPECT_TRUE(rag_in_game_space());
-    key_up(SDLK_RIGHT);
+    EXPECT_GT(torso().x, x - 0.55f);
 }
 
-TEST_F(GameTest, WalkKeysWaitASecondAfterTheStart)
+// A key pressed while the figure is still falling is not lost: held, it
+// walks as soon as the figure has landed.
+TEST_F(GameTest, AKeyHeldBeforeTheLandingWalksOnceLanded)
 {
     ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
     choose_slot(2);
     start_game();
-    run_until(500);
+    run_until(300);
     key_down(SDLK_RIGHT);
     EXPECT_FALSE(game_walking());
-    // Holding it on does nothing: there is no repeat.
-    run_until(1500);
-    EXPECT_FALSE(game_walking());
-    key_up(SDLK_RIGHT);
-    key_down(SDLK_RIGHT);
+    EXPECT_LT(torso().x, 0.01f);
+    run_until(2000);
     EXPECT_TRUE(game_walking());
+    EXPECT_GT(torso().x, 0.15f);
     key_up(SDLK_RIGHT);
 }
 
@@ -246,14 +240,10 @@ TEST_F(GameTest, WalkingOffALedgeHandsTheRagdollBackAndHoldsWalkingOff)
     EXPECT_TRUE(rag_in_game_space());
     EXPECT_GT(torso().x, 0.3f);
     key_up(SDLK_RIGHT);
-    // Within a second of the fall the walk keys are ignored.
-    run_until(fell + 500);
-    key_down(SDLK_RIGHT);
-    EXPECT_FALSE(game_walking());
-    key_up(SDLK_RIGHT);
-    run_until(fell + 1100);
+    // Falling and tumbling, the walk keys do nothing.
+    run_until(fell + 100);
     key_down(SDLK_LEFT);
-    EXPECT_TRUE(game_walking());
+    EXPECT_FALSE(game_walking());
     key_up(SDLK_LEFT);
 
     // A late fall does not hold off walking at the start of the next level.
@@ -714,6 +704,97 @@ TEST_F(GameTest, EachDropStartsFromRest)
     EXPECT_NEAR(torso().x, 0.2f, 1e-4);
     EXPECT_GT(rag->get_body(BP_TORSO)->get_velocity().y, -0.4f);
     EXPECT_LT(std::fabs(rag->get_body(BP_HEAD)->get_angular_velocity()), 1.0f);
+}
+
+// Fallen off a ledge, the figure lies in a heap; the key still held, it gets
+// up over a few tenths of a second - turning and moving a little every frame,
+// never snapping upright - and only then walks.
+TEST_F(GameTest, GettingUpFromAHeapTakesAFewTenthsOfASecond)
+{
+    ASSERT_TRUE(write_file("levels/level4.lvl", ledge_level().b));
+    choose_slot(4);
+    start_game();
+    run_until(1500);
+    key_down(SDLK_RIGHT);
+    while (game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 8000) {
+        pass(20);
+    }
+    ASSERT_FALSE(game_walking()) << "walked off the ledge";
+    while (!game_walking() && glutGet(GLUT_ELAPSED_TIME) - t0 < 12000) {
+        pass(20);
+    }
+    ASSERT_TRUE(game_walking()) << "got up";
+    const float lying = rag->get_body(BP_TORSO)->get_angle();
+    int frames = 0;
+    float turn = 0, most_turn = 0, most_move = 0;
+    float angle = lying;
+    Vector2 at = torso();
+    while (game_walking() && !game_striding() && frames < 100) {
+        pass(20);
+        frames++;
+        const float a = rag->get_body(BP_TORSO)->get_angle();
+        most_turn = std::max(most_turn, std::fabs(std::remainder(a - angle, 6.2831853f)));
+        turn += std::fabs(std::remainder(a - angle, 6.2831853f));
+        most_move = std::max(most_move, (torso() - at).length());
+        angle = a;
+        at = torso();
+    }
+    EXPECT_TRUE(game_striding());
+    // 0.35 s of getting up (17 or 18 frames), then the first step.
+    EXPECT_GE(frames, 17);
+    EXPECT_LE(frames, 19);
+    EXPECT_NEAR(std::remainder(angle, 6.2831853f), 0, 0.1f);
+    EXPECT_LT(most_turn, std::max(0.25f, turn * 0.15f));
+    EXPECT_LT(most_move, 0.04f);
+    key_up(SDLK_RIGHT);
+}
+
+// A step higher than the figure can climb (0.3) is a wall: with the key
+// held the figure stops at it and stands, out of the simulation, and a
+// stall of the clock does not carry it through.
+TEST_F(GameTest, AWallStopsTheWalk)
+{
+    LevelBytes lb;
+    lb.i32(2);
+    floor(lb, -1.3f, 0.5f, -0.5f);
+    floor(lb, 0.5f, 2.0f, -0.2f);
+    lb.markers(true, true, Vector2(0, -0.4f), Vector2(1.5f, -0.1f));
+    ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+    choose_slot(1);
+    start_game();
+    run_until(1500);
+    key_down(SDLK_RIGHT);
+    run_until(5000);
+    EXPECT_TRUE(game_walking());
+    EXPECT_FALSE(game_striding());
+    EXPECT_LT(torso().x, 0.5f);
+    EXPECT_GT(torso().x, 0.45f);
+    pass(60000);
+    pass(20);
+    EXPECT_LT(torso().x, 0.5f);
+    EXPECT_NEAR(torso().y, -0.5f + Walker::stand_height(), 1e-3);
+    key_up(SDLK_RIGHT);
+}
+
+// Started 0.15 from the end of a ledge, the figure is dropped, lands on
+// the ledge and stays there standing: it does not topple off by itself.
+TEST_F(GameTest, ADropNearALedgesEndStaysOnTheLedge)
+{
+    for (float start_x : {0.15f, -0.15f}) {
+        SCOPED_TRACE(start_x);
+        LevelBytes lb;
+        lb.i32(2);
+        floor(lb, start_x > 0 ? -1.3f : -0.3f, start_x > 0 ? 0.3f : 1.3f, 0.0f);
+        floor(lb, -1.3f, 1.3f, -0.8f);
+        lb.markers(true, true, Vector2(start_x, 0.1f), Vector2(1.2f, -0.7f));
+        ASSERT_TRUE(write_file("levels/level1.lvl", lb.b));
+        choose_slot(1);
+        start_game();
+        run_until(8000);
+        EXPECT_NEAR(torso().x, start_x, 0.02f);
+        EXPECT_GT(torso().y, 0.2f) << "standing on the ledge";
+        key(SDLK_ESCAPE);
+    }
 }
 
 // Forty wavy strokes stacked from the top of the view down (the benchmark's

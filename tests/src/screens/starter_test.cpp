@@ -138,8 +138,9 @@ TEST_F(StarterTest, NeverWrittenBesideAnyLevel)
     fs::remove_all("fresh");
 }
 
-// How each starter level is won: the walks, in order, each key held for up
-// to `ms` of level time and released for 1.2 s afterwards.
+// How each starter level is won: the walks, in order, each key held from
+// the start (through the drop) or the end of the walk before for up to `ms`
+// of level time and released for 1.2 s afterwards.
 struct Walk {
     int key;
     unsigned int ms;
@@ -161,8 +162,6 @@ TEST_P(StarterPlayTest, ReachesWellDone)
     choose_slot(p.slot);
     start_game();
     ASSERT_EQ(message(), "Go!");
-    // The drop, and the second before the walk keys count.
-    run_or_goal(1500);
     for (const Walk &w : p.walks) {
         if (game_goal_reached()) {
             break;
@@ -183,11 +182,11 @@ const Play plays[] = {
     {0, {}},
     {1, {{SDLK_RIGHT, 8000}}},
     {2, {{SDLK_LEFT, 9000}}},
-    {3, {{SDLK_RIGHT, 8000}, {SDLK_RIGHT, 4000}}},
-    {4, {{SDLK_RIGHT, 12000}}},
-    {5, {{SDLK_RIGHT, 14000}, {SDLK_RIGHT, 4000}}},
-    {6, {{SDLK_RIGHT, 9000}, {SDLK_RIGHT, 4000}}},
-    {7, {{SDLK_RIGHT, 7000}, {SDLK_LEFT, 9000}}},
+    {3, {{SDLK_RIGHT, 14000}}},
+    {4, {{SDLK_RIGHT, 14000}}},
+    {5, {{SDLK_RIGHT, 20000}}},
+    {6, {{SDLK_RIGHT, 14000}}},
+    {7, {{SDLK_RIGHT, 8000}, {SDLK_LEFT, 10000}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStarterLevel, StarterPlayTest, ::testing::ValuesIn(plays),

@@ -131,6 +131,60 @@ TEST_F(RagdollTest, SetPositionRestoresTheRestPoseKeepingVelocities)
     EXPECT_EQ(rag.get_position(), Vector2(1, 0.5f));
 }
 
+// A pose is the torso's position and every part's angle: set_pose places
+// each part so that it meets its neighbours at their joints, whatever the
+// angles, and get_pose reads back what was set.
+TEST_F(RagdollTest, SetPoseKeepsEveryJointTogether)
+{
+    struct Case {
+        const char *what;
+        Vector2 torso;
+        float turn[RAGDOLL_NUM_BOXES];
+    };
+    const Case cases[] = {
+        {"rest pose", Vector2(0, 0), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"striding", Vector2(1, 0.5f), {-0.06f, 0.3f, -0.2f, 0.1f, -0.4f, 1.2f, -1.2f, 1.5f, -1.5f, -0.03f}},
+        {"upside down, wound", Vector2(-2, 3), {3.3f, 9.0f, -4.0f, 2.5f, 0.7f, -7.1f, 6.0f, 1.0f, 0.2f, 3.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RagdollPose pose;
+        pose.torso = c.torso;
+        for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+            pose.angle[i] = c.turn[i];
+        }
+        rag.get_body(BP_HEAD)->set_velocity(Vector2(1, 2));
+        rag.set_pose(pose);
+        EXPECT_EQ(rag.get_position(), c.torso);
+        EXPECT_EQ(rag.get_body(BP_HEAD)->get_velocity(), Vector2(1, 2));
+        for (int j = 0; j < RAGDOLL_NUM_LINKS; j++) {
+            const RagdollLink &lk = ragdoll_link(j);
+            Vector2 at[2];
+            for (int k = 0; k < 2; k++) {
+                const int part = k ? lk.b : lk.a;
+                const Body *b = rag.get_body((BodyPart)part);
+                EXPECT_FLOAT_EQ(b->get_angle(), c.turn[part]);
+                at[k] = b->get_position() + ((lk.pivot - ragdoll_bpos(part)) * ragdoll_scale).rotated(b->get_angle());
+            }
+            EXPECT_NEAR(at[0].x, at[1].x, 1e-5f) << "joint " << j;
+            EXPECT_NEAR(at[0].y, at[1].y, 1e-5f) << "joint " << j;
+        }
+        RagdollPose back;
+        rag.get_pose(&back);
+        EXPECT_EQ(back.torso, c.torso);
+        for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+            EXPECT_FLOAT_EQ(back.angle[i], c.turn[i]) << "part " << i;
+        }
+    }
+    // set_motion: every part moves alike and none turns.
+    rag.get_body(BP_LU_ARM)->set_angular_velocity(5);
+    rag.set_motion(Vector2(0.25f, 0));
+    for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
+        EXPECT_EQ(rag.get_body((BodyPart)i)->get_velocity(), Vector2(0.25f, 0));
+        EXPECT_EQ(rag.get_body((BodyPart)i)->get_angular_velocity(), 0.0f);
+    }
+}
+
 TEST_F(RagdollTest, ResetStopsTranslationOnly)
 {
     rag.set_position(Vector2(3, 4));
