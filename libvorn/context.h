@@ -130,6 +130,10 @@ struct gl_context {
     fixed sphere_m;               // and its scale; T generation reuses both
     fgl_fragments *capture;       // open fragment capture, null for none (fragments.cpp)
     int capture_x0;               // its first window column
+    uint32_t changes;             // state-setting calls so far (fglStateChanges)
+    uint32_t uploads;             // texture images given or taken away so far
+    uint32_t sig_changes;         // changes when sig was computed
+    uint64_t sig;                 // fglStateSignature of the state at sig_changes
 };
 
 // The one rendering context. It lives in a namespace so that its plain name
@@ -163,6 +167,9 @@ inline bool gl_reject_in_begin_end()
     }
     return false;
 }
+
+// Notes a call that set state the rendered output may depend on.
+inline void gl_state_changed() { state.changes++; }
 
 inline bool gl_state_bit(unsigned bit) { return ((state.s >> bit) & 1u) != 0; }
 

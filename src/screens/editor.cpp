@@ -17,11 +17,11 @@
 #endif
 #include <dromble/dromble.h>
 
-#include "static_layer.h"
 #include "confirm.h"
 #include "constants.h"
 #include "filedialog.h"
 #include "level.h"
+#include "level_renderer.h"
 #include "message.h"
 #include "options.h"
 #include "palette.h"
@@ -59,6 +59,8 @@ bool show_help;
 // what the ragdoll will stand on.
 bool dim_decorative;
 const float dim_factor = 0.3f;
+// The screen's drawing of the backdrop and the level, with its caches.
+LevelRenderer renderer;
 bool resume_from_filedlg;
 std::vector<unsigned int> thumb;  // empty: none
 int thumb_width, thumb_height;
@@ -113,13 +115,18 @@ const char *const help_text_lines[] = {"Controls",
                                        "home/end - set start/goal",
                                        nullptr};
 
-Vector2 pointer_to_world(int x, int y)
+// The view the editor shows the level through.
+View current_view()
 {
-    // Window pixel to world in double, each coordinate rounded to float once below.
-    double wx = (double)aspect * (2.0 * x / width - 1.0) + (double)pan;
-    double wy = 1.0 - 2.0 * y / height;
-    return Vector2((float)wx, (float)wy);
+    View v;
+    v.pan = pan;
+    v.aspect = aspect;
+    v.width = width;
+    v.height = height;
+    return v;
 }
+
+Vector2 pointer_to_world(int x, int y) { return current_view().pixel_to_world(x, y); }
 
 void push_undo(UndoStep &&step)
 {
@@ -377,29 +384,9 @@ void draw_help()
     }
 }
 
-// The backdrop and the level, with the decorative strokes dimmed for this
-// frame while the stroke-kind view is on.
-void draw_level()
-{
-    if (!dim_decorative) {
-        draw_static_layer(level.get(), pan);
-        return;
-    }
-    const int n = level->get_finished_line_count();
-    std::vector<Color> saved((size_t)n);
-    for (int i = 0; i < n; i++) {
-        PolyLine *line = level->get_line(i);
-        saved[(size_t)i] = line->get_color();
-        if (!level->get_line_colid(i)) {
-            const Color &c = saved[(size_t)i];
-            line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
-        }
-    }
-    draw_static_layer(level.get(), pan);
-    for (int i = 0; i < n; i++) {
-        level->get_line(i)->set_color(saved[(size_t)i]);
-    }
-}
+// The backdrop and the level, with the decorative strokes dimmed while the
+// stroke-kind view is on; leaves the view's model-view matrix current.
+void draw_level() { renderer.draw(level.get(), current_view(), dim_decorative ? dim_factor : 1.0f); }
 
 // One frame's changes, before it is drawn: the level learns where the
 // ragdoll preview stands (nothing in the editor moves by itself).
@@ -412,9 +399,6 @@ void update()
 
 void draw()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-pan, 0, 0);
     draw_level();
     if (have_ragdoll) {
         rag->draw();
@@ -670,6 +654,8 @@ SimSpace *editor_space() { return space.get(); }
 
 float editor_pan() { return pan; }
 
+const LevelRenderer &editor_level_renderer() { return renderer; }
+
 int editor_color() { return cur_col; }
 
 bool editor_collidable() { return collidable_crayle; }
@@ -735,6 +721,7 @@ void editor_stop()
 {
     finish_stroke();
     rag->remove_from_space(space.get());
+    renderer.forget();
     glutKeyboardFunc(nullptr);
     glutSpecialFunc(nullptr);
     glutMouseFunc(nullptr);
