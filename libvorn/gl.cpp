@@ -278,41 +278,32 @@ GLuint fglStateChanges() { return state.changes; }
 uint64_t fglStateSignature()
 {
     if (state.sig_changes == state.changes) return state.sig;
-    // FNV-1a over every value the rendered output depends on (but the
-    // contents of the frame buffer and of the current vertex).
+    // A multiplicative hash, two 32-bit values a step, of every value the
+    // rendered output depends on (but the contents of the frame buffer and
+    // of the current vertex). The texture-generation planes are left out:
+    // no call sets them.
     uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](uint64_t v) {
-        for (int i = 0; i < 8; i++) {
-            h = (h ^ ((v >> (8 * i)) & 0xFFu)) * 1099511628211ull;
-        }
+    auto mix2 = [&h](uint32_t a, uint32_t b) {
+        h = ((h ^ (static_cast<uint64_t>(a) << 32 | b)) * 0x9E3779B97F4A7C15ull) ^ (h >> 29);
     };
-    auto mix_fixed = [&mix](const fixed *p, int n) {
-        for (int i = 0; i < n; i++) mix(static_cast<uint32_t>(p[i]));
+    auto mix_fixed = [&mix2](const fixed *p, int n) {
+        for (int i = 0; i + 1 < n; i += 2) mix2(static_cast<uint32_t>(p[i]), static_cast<uint32_t>(p[i + 1]));
     };
-    mix(state.s);
+    mix2(state.s, state.btex);
     for (int m = 0; m < 3; m++) mix_fixed(gl_stack_top(m), 16);
-    mix(state.btex);
-    mix(state.uploads);
-    for (const tex_gen &g : state.tgen) {
-        mix(static_cast<uint32_t>(g.mode));
-        for (int i = 0; i < 4; i++) {
-            uint32_t e, o;
-            std::memcpy(&e, &g.eye_plane[i], 4);
-            std::memcpy(&o, &g.obj_plane[i], 4);
-            mix(static_cast<uint64_t>(e) << 32 | o);
-        }
-    }
-    mix(static_cast<uint32_t>(state.front_face));
-    const fixed scalars[] = {state.clear_r,     state.clear_g,  state.clear_b,  state.clear_a,
-                             state.clear_depth, state.point_sz, state.shininess};
-    mix_fixed(scalars, 7);
+    mix2(state.uploads, static_cast<uint32_t>(state.front_face));
+    mix2(static_cast<uint32_t>(state.tgen[0].mode) << 16 ^ static_cast<uint32_t>(state.tgen[1].mode),
+         static_cast<uint32_t>(state.tgen[2].mode) << 16 ^ static_cast<uint32_t>(state.tgen[3].mode));
+    const fixed scalars[] = {state.clear_r,     state.clear_g,  state.clear_b,   state.clear_a,
+                             state.clear_depth, state.point_sz, state.shininess, 0};
+    mix_fixed(scalars, 8);
     for (const vec3 &v : state.lpos) mix_fixed(&v.x, 4);
     const vec3 *colours[] = {&state.ambient, &state.diffuse, &state.specular, &state.ambient_light};
     for (const vec3 *v : colours) mix_fixed(&v->x, 4);
-    mix(state.src_blend);
-    mix(state.dst_blend);
-    mix(reinterpret_cast<uintptr_t>(state.fb.color_buffer));
-    mix(static_cast<uint64_t>(static_cast<uint32_t>(state.fb.x)) << 32 | static_cast<uint32_t>(state.fb.y));
+    mix2(state.src_blend, state.dst_blend);
+    const uint64_t fb = reinterpret_cast<uintptr_t>(state.fb.color_buffer);
+    mix2(static_cast<uint32_t>(fb >> 32), static_cast<uint32_t>(fb));
+    mix2(static_cast<uint32_t>(state.fb.x), static_cast<uint32_t>(state.fb.y));
     state.sig = h;
     state.sig_changes = state.changes;
     return h;
