@@ -124,8 +124,6 @@ struct LimbGeometry {
     std::vector<StrokeVertex> verts;
 };
 
-std::vector<LimbGeometry> limb_geometry[RAGDOLL_NUM_BOXES];
-
 // Local geometry is kept in 8.24 fixed point (16.16 of 256 times the size).
 const int local_scale = 256;
 
@@ -139,9 +137,11 @@ bool same_box(const Box &a, const Box &b)
     return true;
 }
 
-const std::vector<StrokeVertex> &local_geometry(int limb, const Box &box, int quads)
+// The local geometry kept for one limb (the last few outlines and counts).
+typedef std::vector<LimbGeometry> KeptLimb;
+
+const std::vector<StrokeVertex> &local_geometry(KeptLimb &kept, const Box &box, int quads)
 {
-    std::vector<LimbGeometry> &kept = limb_geometry[limb];
     for (const LimbGeometry &g : kept) {
         if (g.quads == quads && same_box(g.box, box)) {
             return g.verts;
@@ -169,7 +169,8 @@ int32_t trunc_shift(int64_t v, int shift) { return (int32_t)(v >= 0 ? v >> shift
 // Draws limb (outline box) at body's pose from its local geometry; false
 // (nothing drawn) when the pose is outside the range the fixed-point
 // transform covers, for the plain path to draw.
-bool draw_limb_fast(const Box &box, int limb, const Body &body, const Color &color)
+bool draw_limb_fast(const Box &box, KeptLimb &kept, std::vector<StrokeVertex> &world, const Body &body,
+                    const Color &color)
 {
     const Vector2 pos = body.get_position();
     const double angle = body.get_angle();
@@ -191,7 +192,7 @@ bool draw_limb_fast(const Box &box, int limb, const Body &body, const Color &col
     PolyLine world_stroke;
     limb_stroke(box, corners, color, &world_stroke);
     const std::vector<StrokeVertex> &local =
-        local_geometry(limb, box, world_stroke.get_quad_count(limb_samples_per_unit));
+        local_geometry(kept, box, world_stroke.get_quad_count(limb_samples_per_unit));
 
     // cos and sin in 2.30, the position in 32.32.
     const int64_t c = std::llround(cos_a * 1073741824.0);
@@ -201,7 +202,6 @@ bool draw_limb_fast(const Box &box, int limb, const Body &body, const Color &col
     // 1 / 2.66666 in 8.24 (the texture's s per unit x).
     const int64_t s_per_x = std::llround(16777216.0 / 2.66666);
 
-    static std::vector<StrokeVertex> world;
     world.resize(local.size());
     for (size_t i = 0; i < local.size(); i++) {
         const StrokeVertex &l = local[i];
@@ -242,7 +242,12 @@ const Vector2 &ragdoll_bpos(int part) { return tables().bpos[part]; }
 
 const RagdollLink &ragdoll_link(int idx) { return tables().links[idx]; }
 
-Ragdoll::Ragdoll() : color(0, 0, 0, 0)
+struct Ragdoll::LimbDrawing {
+    KeptLimb kept[RAGDOLL_NUM_BOXES];
+    std::vector<StrokeVertex> world;  // the vertices of the limb being drawn
+};
+
+Ragdoll::Ragdoll() : color(0, 0, 0, 0), limb_drawing(new LimbDrawing)
 {
     for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
         Box box = ragdoll_box(i);
@@ -357,7 +362,7 @@ void Ragdoll::get_limb_stroke(BodyPart part, PolyLine *stroke) const
 void Ragdoll::draw() const
 {
     for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
-        if (fast_drawing && draw_limb_fast(boxes[i], i, *bodies[i], color)) {
+        if (fast_drawing && draw_limb_fast(boxes[i], limb_drawing->kept[i], limb_drawing->world, *bodies[i], color)) {
             continue;
         }
         PolyLine stroke;

@@ -97,6 +97,9 @@ private:
     std::vector<std::unique_ptr<Shape>> shapes;
     std::vector<std::unique_ptr<Constraint>> joints;
     Color color;
+    // What draw() keeps from frame to frame (the limbs' local geometry).
+    struct LimbDrawing;
+    std::unique_ptr<LimbDrawing> limb_drawing;
 };
 
 #endif
