@@ -30,8 +30,9 @@ struct View {
     GLfixed pan_x() const { return fixed_mul(fixed_one, fixed_from_float(-pan)); }
 
     // Clip-space x per world unit (16.16): what the projection of the
-    // screens, glOrtho(-aspect, aspect, ...), scales x by.
-    GLfixed clip_scale_x() const { return fixed_from_float(2.0f / (aspect - -aspect)); }
+    // screens, glOrtho(-aspect, aspect, ...) on the identity, scales x by
+    // (8 fraction bits of each factor, as for pan_x).
+    GLfixed clip_scale_x() const { return fixed_mul(fixed_one, fixed_from_float(2.0f / (aspect - -aspect))); }
 
     // The world point under window pixel (x, y) (origin top-left).
     Vector2 pixel_to_world(int x, int y) const
@@ -41,10 +42,6 @@ struct View {
         const double wy = 1.0 - 2.0 * y / height;
         return Vector2((float)wx, (float)wy);
     }
-
-    // Clip-space x (2 per frame width) of world x under the model-view
-    // translation pan_x.
-    double world_to_clip_x(double x, GLfixed pan_x) const { return (x + pan_x / 65536.0) / (double)aspect; }
 
     // The cull box of the frame drawn with model-view translation pan_x,
     // moved right by `frames` frame widths (the static layer records
