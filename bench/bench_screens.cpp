@@ -10,7 +10,8 @@
 //       '--toggle-collect=*measured_frames*' to count instructions per
 //       frame (bench/callgrind_screens.sh), or bench/arm_frames.sh under
 //       qemu-arm. editor_pan is the editor panned by a middle-button drag
-//       every frame, editor_draw the editor while a stroke is drawn.
+//       every frame, editor_draw the editor while a stroke is drawn,
+//       editor_dimmed the editor with the decorative strokes dimmed (key d).
 //   bench_screens --list
 //       prints the frame kinds, one a line.
 //
@@ -46,8 +47,8 @@
 #include "screen_table.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "level_renderer.h"
 #include "startup.h"
-#include "static_layer.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -158,15 +159,29 @@ void key(int sym)
     sdlglut_test_pass_after(20);
 }
 
-enum Screen { SCR_EDITOR, SCR_EDITOR_PAN, SCR_EDITOR_DRAW, SCR_GAME, SCR_GAME_WALK, SCR_DIALOG, SCR_MENU };
+enum Screen {
+    SCR_EDITOR,
+    SCR_EDITOR_PAN,
+    SCR_EDITOR_DRAW,
+    SCR_EDITOR_DIMMED,
+    SCR_GAME,
+    SCR_GAME_WALK,
+    SCR_DIALOG,
+    SCR_MENU
+};
 
 // The frame kinds of --frames and --list.
 const struct {
     const char *name;
     Screen screen;
 } frame_kinds[] = {
-    {"editor", SCR_EDITOR}, {"editor_pan", SCR_EDITOR_PAN}, {"editor_draw", SCR_EDITOR_DRAW},
-    {"game", SCR_GAME},     {"game_walk", SCR_GAME_WALK},   {"dialog", SCR_DIALOG},
+    {"editor", SCR_EDITOR},
+    {"editor_pan", SCR_EDITOR_PAN},
+    {"editor_draw", SCR_EDITOR_DRAW},
+    {"editor_dimmed", SCR_EDITOR_DIMMED},
+    {"game", SCR_GAME},
+    {"game_walk", SCR_GAME_WALK},
+    {"dialog", SCR_DIALOG},
     {"menu", SCR_MENU},
 };
 
@@ -207,6 +222,7 @@ void enter(Screen s)
     case SCR_EDITOR:
     case SCR_EDITOR_PAN:
     case SCR_EDITOR_DRAW: break;
+    case SCR_EDITOR_DIMMED: key('d'); break;
     case SCR_GAME:
     case SCR_GAME_WALK: switch_state(SCREEN_GAME); break;
     case SCR_DIALOG: key('l'); break;
@@ -281,6 +297,8 @@ void BM_EditorFramePanning(benchmark::State &state) { run_screen(state, SCR_EDIT
 
 void BM_EditorFrameDrawingAStroke(benchmark::State &state) { run_screen(state, SCR_EDITOR_DRAW); }
 
+void BM_EditorFrameDimmed(benchmark::State &state) { run_screen(state, SCR_EDITOR_DIMMED); }
+
 void BM_GameFrameRagdollAndTimer(benchmark::State &state) { run_screen(state, SCR_GAME); }
 
 void BM_GameFrameRagdollWalking(benchmark::State &state) { run_screen(state, SCR_GAME_WALK); }
@@ -292,6 +310,7 @@ void BM_MenuFrame(benchmark::State &state) { run_screen(state, SCR_MENU); }
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFramePanning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorFrameDimmed)->Unit(benchmark::kMicrosecond);
 // A stroke grows with every frame: a fixed number of them.
 BENCHMARK(BM_EditorFrameDrawingAStroke)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iterations(1500);
@@ -327,7 +346,8 @@ int main(int argc, char **argv)
             fprintf(stderr, "bench_screens: the ragdoll stopped walking\n");
             return 1;
         }
-        printf("%d frames of %s; static layer %lu bytes\n", n, argv[3], static_layer_bytes());
+        printf("%d frames of %s; static layer %lu bytes\n", n, argv[3],
+               editor_level_renderer().bytes() + game_level_renderer().bytes());
         return 0;
     }
     benchmark::Initialize(&argc, argv);

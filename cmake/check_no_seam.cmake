@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # cmake -DNM=<nm> -DSEAM=<libscrawlix_testing.a> -DGAME=<program>
-#       -DWITH_SEAM=<program that links the seam> -P check_no_seam.cmake
+#       -DWITH_SEAM=<program that links the seam>
+#       [-DWITH_ORACLE=<program that links the renderer's test build>] -P check_no_seam.cmake
 # Fails when the game holds any of the test seam. The seam is every global
 # symbol the scrawlix_testing library defines, and every symbol named like
 # one (sdlglut_test_*, parts_test_*, sound_test_*): the library's symbols must all be named
@@ -16,6 +17,9 @@ cmake_minimum_required(VERSION 3.20)
 # (a save-step hook, a fake clock).
 set(pattern "(sdlglut|parts|sound)_test_")
 set(switches "test_hook|fake_clock")
+# The renderer's oracle switches (vorn::raster_path, vorn::wide_replay),
+# defined only in its test build (vorn_test_paths).
+set(oracle_pattern "4vorn(11raster_path|11wide_replay)E")
 
 # Symbol names from `nm <file> <args...>` (mangled, one per list entry) whose
 # type letter matches `types`. Result in <out>.
@@ -40,7 +44,7 @@ function(seam_in out file)
   symbols(all ${file} "[A-Za-z?-]")
   set(found)
   foreach(name ${all})
-    if(name MATCHES "${pattern}" OR name IN_LIST seam_defined)
+    if(name MATCHES "${pattern}" OR name MATCHES "${oracle_pattern}" OR name IN_LIST seam_defined)
       list(APPEND found ${name})
     endif()
   endforeach()
@@ -70,6 +74,13 @@ if(NOT "_Z17sdlglut_test_openv" IN_LIST linked)
   message(FATAL_ERROR "the scan does not find the seam (sdlglut_test_open) in ${WITH_SEAM}, which links it")
 endif()
 list(LENGTH linked n_linked)
+
+if(WITH_ORACLE)
+  seam_in(oracle ${WITH_ORACLE})
+  if(NOT "_ZN4vorn11raster_pathE" IN_LIST oracle OR NOT "_ZN4vorn11wide_replayE" IN_LIST oracle)
+    message(FATAL_ERROR "the scan does not find the renderer's oracle switches in ${WITH_ORACLE}, which links them")
+  endif()
+endif()
 
 seam_in(leaked ${GAME})
 symbols(game_all ${GAME} "[A-Za-z?-]")

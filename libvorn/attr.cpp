@@ -105,5 +105,9 @@ void glPushAttrib(GLbitfield mask)
 void glPopAttrib()
 {
     if (gl_reject_in_begin_end()) return;
-    if (pop_attrib() < 0) gl_record_error(GL_STACK_UNDERFLOW);
+    if (pop_attrib() < 0) {
+        gl_record_error(GL_STACK_UNDERFLOW);
+        return;
+    }
+    gl_state_changed();
 }

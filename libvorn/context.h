@@ -130,6 +130,10 @@ struct gl_context {
     fixed sphere_m;               // and its scale; T generation reuses both
     fgl_fragments *capture;       // open fragment capture, null for none (fragments.cpp)
     int capture_x0;               // its first window column
+    uint32_t changes;             // state-setting calls so far (fglStateChanges)
+    uint32_t uploads;             // texture images given or taken away so far
+    uint32_t sig_changes;         // changes when sig was computed
+    uint64_t sig;                 // fglStateSignature of the state at sig_changes
 };
 
 // The one rendering context. It lives in a namespace so that its plain name
@@ -163,6 +167,9 @@ inline bool gl_reject_in_begin_end()
     }
     return false;
 }
+
+// Notes a call that set state the rendered output may depend on.
+inline void gl_state_changed() { state.changes++; }
 
 inline bool gl_state_bit(unsigned bit) { return ((state.s >> bit) & 1u) != 0; }
 
@@ -207,19 +214,27 @@ void gl_draw_point(vertex *pt);
 void gl_draw_line(vertex *points);
 void gl_draw_rect(int x1, int y1, int x2, int y2);
 
-// Which code the rasterizer draws with. RASTER_FAST (the default) takes the
-// specialised span loops and edge set-up; RASTER_REFERENCE the plain ones,
-// kept as the oracle the fast ones are compared with pixel for pixel;
+// Which code the rasterizer draws with. RASTER_FAST takes the specialised
+// span loops and edge set-up; RASTER_REFERENCE the plain ones, kept as the
+// oracle the fast ones are compared with pixel for pixel;
 // RASTER_FAST_NARROW the fast loops in the form chosen for 32-bit machines
 // (RASTER_FAST picks that form by itself there).
 enum raster_path_kind { RASTER_FAST, RASTER_REFERENCE, RASTER_FAST_NARROW };
 namespace vorn {
+#ifdef VORN_TEST_PATHS
+// The library the renderer's tests link (vorn_test_paths, built from the
+// same sources with VORN_TEST_PATHS) lets them choose; the shipped one
+// always takes the fast path, and the oracle loops are not in it.
 extern raster_path_kind raster_path;
 // Whether fglReplayFragments blends eight fragments at a time where the
 // machine has 128-bit integer vectors (x86-64; elsewhere it blends one at a
 // time whatever this says). false takes the loop that blends one at a time,
 // kept as the oracle the wide one is compared with pixel for pixel.
 extern bool wide_replay;
+#else
+constexpr raster_path_kind raster_path = RASTER_FAST;
+constexpr bool wide_replay = true;
+#endif
 }  // namespace vorn
 
 // ---------------------------------------------------------------------------

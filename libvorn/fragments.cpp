@@ -33,9 +33,11 @@
 #define VORN_WIDE_REPLAY 0
 #endif
 
+#ifdef VORN_TEST_PATHS
 namespace vorn {
 bool wide_replay = true;
 }
+#endif
 
 namespace {
 

@@ -76,7 +76,12 @@ void fglCreateContext()
             std::free(t);
         }
     }
+    const uint32_t changes = state.changes, uploads = state.uploads;
     std::memset(&state, 0, sizeof(state));
+    // The counters go on: a new context is a change of everything.
+    state.changes = changes + 1;
+    state.uploads = uploads + 1;
+    state.sig_changes = changes;  // not the current count: computed on first use
     state.fb.x = keep.x;
     state.fb.y = keep.y;
 
@@ -102,6 +107,7 @@ void fglCreateContext()
 
 void fglDestroyContext()
 {
+    gl_state_changed();
     release_frame_buffer();
     release_attrib_stack();
     gl_rasterizer_setup(&state.fb);
@@ -114,6 +120,7 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
     (void)x;
     (void)y;
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     release_frame_buffer();
     if (w < 0 || h < 0 || w > max_fb_side || h > max_fb_side) {
         // Not a size a frame buffer can have: leave the context without one.
@@ -147,6 +154,7 @@ void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
 void glClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a)
 {
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     state.clear_r = clamp01(r);
     state.clear_g = clamp01(g);
     state.clear_b = clamp01(b);
@@ -158,6 +166,7 @@ void glClearDepth(GLclampd d) { glClearDepthx(fixed_from_double(d)); }
 void glClearDepthx(GLfixed d)
 {
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     state.clear_depth = clamp01(d);
 }
 
@@ -194,12 +203,14 @@ void glClear(GLbitfield what)
 void glEnable(GLenum what)
 {
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     if (what < 32) state.s |= 1u << what;
 }
 
 void glDisable(GLenum what)
 {
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     if (what < 32) state.s &= ~(1u << what);
 }
 
@@ -216,6 +227,7 @@ GLboolean glIsEnabled(GLenum what)
 void glShadeModel(GLenum mode)
 {
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     switch (mode) {
     case GL_SMOOTH: state.s |= 1u << GL_SMOOTH; break;
     case GL_FLAT: state.s &= ~(1u << GL_SMOOTH); break;
@@ -231,6 +243,7 @@ void glBlendFunc(GLenum src, GLenum dst)
         return;
     }
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     state.src_blend = src;
     state.dst_blend = dst;
 }
@@ -238,6 +251,7 @@ void glBlendFunc(GLenum src, GLenum dst)
 void glDepthMask(GLboolean boolval)
 {
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     if (boolval & 0xFF) {
         state.s |= 1u << STATE_BIT_DEPTH_WRITE;
     } else {
@@ -245,11 +259,55 @@ void glDepthMask(GLboolean boolval)
     }
 }
 
-void glFrontFace(GLenum mode) { state.front_face = static_cast<int>(mode); }
+void glFrontFace(GLenum mode)
+{
+    gl_state_changed();
+    state.front_face = static_cast<int>(mode);
+}
 
-void glPointSize(GLfloat sz) { state.point_sz = fixed_from_float(sz); }
+void glPointSize(GLfloat sz) { glPointSizex(fixed_from_float(sz)); }
 
-void glPointSizex(GLfixed sz) { state.point_sz = sz; }
+void glPointSizex(GLfixed sz)
+{
+    gl_state_changed();
+    state.point_sz = sz;
+}
+
+GLuint fglStateChanges() { return state.changes; }
+
+uint64_t fglStateSignature()
+{
+    if (state.sig_changes == state.changes) return state.sig;
+    // A multiplicative hash, two 32-bit values a step, of every value the
+    // rendered output depends on (but the contents of the frame buffer and
+    // of the current vertex). The texture-generation planes are left out:
+    // no call sets them.
+    uint64_t h = 14695981039346656037ull;
+    auto mix2 = [&h](uint32_t a, uint32_t b) {
+        h = ((h ^ (static_cast<uint64_t>(a) << 32 | b)) * 0x9E3779B97F4A7C15ull) ^ (h >> 29);
+    };
+    auto mix_fixed = [&mix2](const fixed *p, int n) {
+        for (int i = 0; i + 1 < n; i += 2) mix2(static_cast<uint32_t>(p[i]), static_cast<uint32_t>(p[i + 1]));
+    };
+    mix2(state.s, state.btex);
+    for (int m = 0; m < 3; m++) mix_fixed(gl_stack_top(m), 16);
+    mix2(state.uploads, static_cast<uint32_t>(state.front_face));
+    mix2(static_cast<uint32_t>(state.tgen[0].mode) << 16 ^ static_cast<uint32_t>(state.tgen[1].mode),
+         static_cast<uint32_t>(state.tgen[2].mode) << 16 ^ static_cast<uint32_t>(state.tgen[3].mode));
+    const fixed scalars[] = {state.clear_r,     state.clear_g,  state.clear_b,   state.clear_a,
+                             state.clear_depth, state.point_sz, state.shininess, 0};
+    mix_fixed(scalars, 8);
+    for (const vec3 &v : state.lpos) mix_fixed(&v.x, 4);
+    const vec3 *colours[] = {&state.ambient, &state.diffuse, &state.specular, &state.ambient_light};
+    for (const vec3 *v : colours) mix_fixed(&v->x, 4);
+    mix2(state.src_blend, state.dst_blend);
+    const uint64_t fb = reinterpret_cast<uintptr_t>(state.fb.color_buffer);
+    mix2(static_cast<uint32_t>(fb >> 32), static_cast<uint32_t>(fb));
+    mix2(static_cast<uint32_t>(state.fb.x), static_cast<uint32_t>(state.fb.y));
+    state.sig = h;
+    state.sig_changes = state.changes;
+    return h;
+}
 
 void glFlush() {}
 

@@ -19,9 +19,11 @@
 #include "fragments.h"
 #include "span_divide.h"
 
+#ifdef VORN_TEST_PATHS
 namespace vorn {
 raster_path_kind raster_path = RASTER_FAST;
 }
+#endif
 
 namespace {
 

@@ -192,6 +192,7 @@ void glTexGeni(GLenum coord, GLenum pname, GLint param)
         gl_record_error(GL_INVALID_ENUM);
         return;
     }
+    gl_state_changed();
     state.tgen[coord - GL_S].mode = param;
 }
 

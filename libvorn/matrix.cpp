@@ -30,6 +30,7 @@ void mult_current(const fixed *m)
     fixed *cur = current();
     mat_mult(cur, cur, m);
     state.mvp_valid = 0;
+    gl_state_changed();
 }
 
 void mult_current_f(const float *mf)
@@ -72,6 +73,7 @@ void glLoadIdentity()
     if (gl_reject_in_begin_end()) return;
     set_identity(current());
     state.mvp_valid = 0;
+    gl_state_changed();
 }
 
 void glLoadMatrixf(const GLfloat *mat)
@@ -80,6 +82,7 @@ void glLoadMatrixf(const GLfloat *mat)
     fixed *cur = current();
     for (int i = 0; i < 16; i++) cur[i] = fixed_from_float(mat[i]);
     state.mvp_valid = 0;
+    gl_state_changed();
 }
 
 void glLoadMatrixx(const GLfixed *mat)
@@ -87,6 +90,7 @@ void glLoadMatrixx(const GLfixed *mat)
     if (gl_reject_in_begin_end() || !mat) return;
     std::memcpy(current(), mat, 16 * sizeof(fixed));
     state.mvp_valid = 0;
+    gl_state_changed();
 }
 
 void glMultMatrixf(const GLfloat *m2)
@@ -131,6 +135,7 @@ void glPopMatrix()
     if (gl_reject_in_begin_end()) return;
     state.stack_top[mode]--;
     state.mvp_valid = 0;
+    gl_state_changed();
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@ bool is_face(GLenum face) { return face >= GL_FRONT && face <= GL_FRONT_AND_BACK
 // GL_POSITION of light (already converted to fixed), through the current modelview.
 void set_light_position(GLenum light, const fixed *p)
 {
+    gl_state_changed();
     const fixed *m = gl_stack_top(0);
     vec3 &dst = state.lpos[light - GL_LIGHT0];
     if (p[3] != 0) {
@@ -77,6 +78,7 @@ void set_shininess(fixed v)
         gl_record_error(GL_INVALID_VALUE);
         return;
     }
+    gl_state_changed();
     state.shininess = v;
 }
 
@@ -87,6 +89,7 @@ void material_vector(GLenum face, GLenum pname, const fixed *p)
         return;
     }
     const vec3 c = {p[0], p[1], p[2], p[3]};
+    gl_state_changed();
     switch (pname) {
     case GL_AMBIENT: state.ambient = c; return;
     case GL_DIFFUSE: state.diffuse = c; return;
@@ -114,6 +117,7 @@ void material_scalar(GLenum face, GLenum pname, fixed v)
 // Light-model names that take one integer value.
 void light_model_int(GLenum pname, GLint val)
 {
+    gl_state_changed();
     switch (pname) {
     case GL_LIGHT_MODEL_LOCAL_VIEWER:
         if (val)
@@ -271,6 +275,7 @@ void glLightModelfv(GLenum pname, const GLfloat *params)
     if (gl_reject_in_begin_end()) return;
     if (!params) return;
     if (pname == GL_LIGHT_MODEL_AMBIENT) {
+        gl_state_changed();
         state.ambient_light = vec3{fixed_from_float(params[0]), fixed_from_float(params[1]),
                                    fixed_from_float(params[2]), fixed_from_float(params[3])};
         return;
@@ -283,6 +288,7 @@ void glLightModeliv(GLenum pname, const GLint *params)
     if (gl_reject_in_begin_end()) return;
     if (!params) return;
     if (pname == GL_LIGHT_MODEL_AMBIENT) {
+        gl_state_changed();
         state.ambient_light = vec3{params[0] >> 15, params[1] >> 15, params[2] >> 15, params[3] >> 15};
         return;
     }

@@ -55,6 +55,8 @@ void glDeleteTextures(GLsizei n, const GLuint *tex)
         std::free(state.tex[name]->pixels);
         std::free(state.tex[name]);
         state.tex[name] = nullptr;
+        gl_state_changed();
+        state.uploads++;
     }
 }
 
@@ -65,6 +67,7 @@ void glBindTexture(GLenum targ, GLuint tex)
         return;
     }
     if (gl_reject_in_begin_end()) return;
+    gl_state_changed();
     state.btex = object(tex) ? tex : 0;
 }
 
@@ -124,6 +127,8 @@ void glTexImage2D(GLenum targ, GLint lvl, GLint ifmt, GLsizei w, GLsizei h, GLin
             ras_blit(&dst, &src, 0, 0, w, h);
         }
     }
+    gl_state_changed();
+    state.uploads++;
     std::free(obj->pixels);
     obj->pixels = image;
     obj->type = targ;

@@ -13,11 +13,11 @@
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
 
-#include "static_layer.h"
 #include "chalk_sound.h"
 #include "confirm.h"
 #include "constants.h"
 #include "level.h"
+#include "level_renderer.h"
 #include "message.h"
 #include "options.h"
 #include "palette.h"
@@ -57,6 +57,8 @@ bool show_help;
 // what the ragdoll will stand on.
 bool dim_decorative;
 const float dim_factor = 0.3f;
+// The screen's drawing of the backdrop and the level, with its caches.
+LevelRenderer renderer;
 bool resume_from_filedlg;
 Thumbnail thumb;  // the one waiting to be saved; no pixels for none
 
@@ -110,13 +112,18 @@ const char *const help_text_lines[] = {"Controls",
                                        "home/end - set start/goal",
                                        nullptr};
 
-Vector2 pointer_to_world(int x, int y)
+// The view the editor shows the level through.
+View current_view()
 {
-    // Window pixel to world in double, each coordinate rounded to float once below.
-    double wx = (double)aspect * (2.0 * x / width - 1.0) + (double)pan;
-    double wy = 1.0 - 2.0 * y / height;
-    return Vector2((float)wx, (float)wy);
+    View v;
+    v.pan = pan;
+    v.aspect = aspect;
+    v.width = width;
+    v.height = height;
+    return v;
 }
+
+Vector2 pointer_to_world(int x, int y) { return current_view().pixel_to_world(x, y); }
 
 void push_undo(UndoStep &&step)
 {
@@ -361,29 +368,9 @@ void draw_help()
     }
 }
 
-// The backdrop and the level, with the decorative strokes dimmed for this
-// frame while the stroke-kind view is on.
-void draw_level()
-{
-    if (!dim_decorative) {
-        draw_static_layer(level, pan);
-        return;
-    }
-    const int n = level->get_finished_line_count();
-    std::vector<Color> saved((size_t)n);
-    for (int i = 0; i < n; i++) {
-        PolyLine *line = level->get_line(i);
-        saved[(size_t)i] = line->get_color();
-        if (!level->get_line_colid(i)) {
-            const Color &c = saved[(size_t)i];
-            line->set_color(Color(c.x * dim_factor, c.y * dim_factor, c.z * dim_factor, c.w));
-        }
-    }
-    draw_static_layer(level, pan);
-    for (int i = 0; i < n; i++) {
-        level->get_line(i)->set_color(saved[(size_t)i]);
-    }
-}
+// The backdrop and the level, with the decorative strokes dimmed while the
+// stroke-kind view is on; leaves the view's model-view matrix current.
+void draw_level() { renderer.draw(level, current_view(), dim_decorative ? dim_factor : 1.0f); }
 
 // One frame's changes, before it is drawn: the level learns where the
 // ragdoll preview stands (nothing in the editor moves by itself).
@@ -396,9 +383,6 @@ void update()
 
 void draw()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-pan, 0, 0);
     draw_level();
     if (have_ragdoll) {
         rag->draw();
@@ -650,6 +634,8 @@ SimSpace *editor_space() { return space; }
 
 float editor_pan() { return pan; }
 
+const LevelRenderer &editor_level_renderer() { return renderer; }
+
 int editor_color() { return cur_col; }
 
 bool editor_collidable() { return collidable_crayle; }
@@ -718,6 +704,7 @@ void editor_stop()
         session.unsaved_changes = editor_unsaved_changes();
     }
     rag->remove_from_space(space);
+    renderer.forget();
     glutKeyboardFunc(nullptr);
     glutSpecialFunc(nullptr);
     glutMouseFunc(nullptr);

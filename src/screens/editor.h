@@ -10,12 +10,15 @@ void editor_start();
 void editor_stop();
 
 class Level;
+class LevelRenderer;
 class SimSpace;
 
 // Inspection, for tests and benchmarks.
 Level *editor_level();
 SimSpace *editor_space();
 float editor_pan();
+// The screen's drawing of the backdrop and the level, with its caches.
+const LevelRenderer &editor_level_renderer();
 int editor_color();
 bool editor_collidable();
 bool editor_help_shown();

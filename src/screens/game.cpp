@@ -11,10 +11,10 @@
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
 
-#include "static_layer.h"
 #include "constants.h"
 #include "game_sound.h"
 #include "level.h"
+#include "level_renderer.h"
 #include "message.h"
 #include "options.h"
 #include "palette.h"
@@ -105,6 +105,9 @@ bool dropping;
 // False after a failed load: the screen then shows the empty level and only
 // Esc does anything.
 bool playing;
+// The screen's drawing of the backdrop and the level, with its caches.
+LevelRenderer renderer;
+
 // Level time of the frame being drawn; a fall started by move() is dated by it.
 unsigned int frame_msec;
 // The time the top line shows in that frame: the level time, or the time the
@@ -355,10 +358,12 @@ bool update()
 // Draws the frame the last update left.
 void draw()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-pan, 0, 0);
-    draw_static_layer(level, pan);
+    View view;
+    view.pan = pan;
+    view.aspect = aspect;
+    view.width = width;
+    view.height = height;
+    renderer.draw(level, view);  // leaves the view's model-view matrix current
     rag->draw();
 
     draw_text(shown_msec);
@@ -422,6 +427,8 @@ Level *game_level() { return level; }
 
 SimSpace *game_space() { return space; }
 
+const LevelRenderer &game_level_renderer() { return renderer; }
+
 bool game_walking() { return ragdoll_moving; }
 
 bool game_striding() { return ragdoll_moving && walker->moving(); }
@@ -482,6 +489,7 @@ void game_stop()
     playing = false;
 
     walker.reset();
+    renderer.forget();
     level = nullptr;
     space = nullptr;
     world.reset();  // the ragdoll leaves the space with it

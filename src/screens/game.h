@@ -7,6 +7,7 @@ void game_start();
 void game_stop();
 
 class Level;
+class LevelRenderer;
 class SimSpace;
 
 // The top line's time text for t milliseconds ("%dm %.1fs"); buf holds at
@@ -23,6 +24,8 @@ bool game_update();
 // attempt (null while the game screen is not current).
 Level *game_level();
 SimSpace *game_space();
+// The screen's drawing of the backdrop and the level, with its caches.
+const LevelRenderer &game_level_renderer();
 // The figure is out of the simulation, in the walker's hands (getting up,
 // standing or walking) ...
 bool game_walking();

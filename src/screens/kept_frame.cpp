@@ -4,7 +4,6 @@
 
 #include <vorn/gl.h>
 
-#include "crayle.h"
 #include "backdrop.h"
 
 namespace {
@@ -21,38 +20,22 @@ size_t frame_pixels()
 
 void KeptFrame::add_drawing_state(std::vector<uint64_t> *key)
 {
-    key->push_back((uint64_t)(uintptr_t)fglGetFrameBuffer());
-    GLint vp[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    for (GLint v : vp) {
-        key->push_back((uint64_t)(uint32_t)v);
-    }
-    const GLenum matrices[] = {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX, GL_TEXTURE_MATRIX};
-    for (GLenum name : matrices) {
-        GLfixed m[16];
-        glGetFixedv(name, m);
-        for (GLfixed v : m) {
-            key->push_back((uint64_t)(uint32_t)v);
-        }
-    }
-    uint64_t caps = 0;
-    const GLenum cap_list[] = {GL_SMOOTH,     GL_LIGHTING,  GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
-                               GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND,      GL_PHONG};
-    for (GLenum c : cap_list) {
-        caps = caps << 1 | (glIsEnabled(c) ? 1u : 0u);
-    }
-    key->push_back(caps);
-    key->push_back(crayle_texture());
+    key->push_back(fglStateSignature());
     key->push_back(backdrop_generation());
+}
+
+bool KeptFrame::holds(const std::vector<uint64_t> &key) const
+{
+    const size_t n = frame_pixels();
+    return n && kept_pixels.size() == n && key == kept_key;
 }
 
 bool KeptFrame::restore(const std::vector<uint64_t> &key)
 {
-    const size_t n = frame_pixels();
-    if (!n || kept_pixels.size() != n || key != kept_key) {
+    if (!holds(key)) {
         return false;
     }
-    memcpy(fglGetFrameBuffer(), kept_pixels.data(), n * sizeof(uint16_t));
+    memcpy(fglGetFrameBuffer(), kept_pixels.data(), kept_pixels.size() * sizeof(uint16_t));
     return true;
 }
 
@@ -73,3 +56,5 @@ void KeptFrame::forget()
     kept_key.clear();
     kept_pixels.clear();
 }
+
+size_t KeptFrame::bytes() const { return kept_pixels.capacity() * sizeof(uint16_t); }

@@ -53,6 +53,13 @@ void draw_crayle_line(const PolyLine *line, float samples_per_unit)
     end_stroke();
 }
 
+void draw_crayle_line(const PolyLine *line, float samples_per_unit, const Color &col)
+{
+    begin_stroke();
+    line->draw(samples_per_unit, &col);
+    end_stroke();
+}
+
 void draw_crayle_vertices(const StrokeVertex *verts, int count, const Color &col)
 {
     begin_stroke();

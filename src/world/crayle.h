@@ -13,6 +13,8 @@ struct StrokeVertex;
 // "data/falloff3.png" as a pair; without them strokes are flat and opaque.
 // Texturing and blending are off when it returns.
 void draw_crayle_line(const PolyLine *line, float samples_per_unit);
+// The same in colour col instead of the line's.
+void draw_crayle_line(const PolyLine *line, float samples_per_unit, const Color &col);
 // A straight stroke of full width `width` from `from` to `to` (one quad).
 void draw_crayle_line(const Vector2 &from, const Vector2 &to, float width, const Color &col);
 

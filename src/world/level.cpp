@@ -22,6 +22,7 @@
 #include "palette.h"
 #include "polyline.h"
 #include "slotfile.h"
+#include "view.h"
 
 static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
               "level files store IEEE-754 single precision reals");
@@ -410,44 +411,50 @@ void Level::set_char_pos(const Vector2 &pt) { char_pos = pt; }
 
 Vector2 Level::get_char_pos() const { return char_pos; }
 
-void Level::draw() const
+void Level::draw(const LevelLook &look) const
 {
     for (int i = 0; i <= get_line_count(); i++) {
-        draw_part(i);
+        draw_item(i, look);
     }
 }
 
-int Level::part_quads(int i) const
+int Level::item_quads(int i, const LevelLook &look) const
 {
     if (i >= 0 && i < get_line_count()) {
         if (!fast_drawing) {
             return 1;
         }
         const StrokeGeometry &g = lines[(size_t)i]->get_geometry(16);
-        return stroke_outside_view(g) ? 0 : (int)(g.verts.size() / 4);
+        if (look.cull && stroke_outside_view(g, *look.cull)) {
+            return 0;
+        }
+        return (int)(g.verts.size() / 4);
     }
     return i == get_line_count() ? 1 : 0;
 }
 
-void Level::draw_part(int i, int first, int count) const
+void Level::draw_item(int i, const LevelLook &look, int first, int count) const
 {
     if (i >= 0 && i < get_line_count()) {
         const PolyLine *line = lines[(size_t)i].get();
+        Color color = line->get_color();
+        const bool dim = look.decor_dim != 1.0f && i < get_finished_line_count() && !line_colid[(size_t)i];
+        if (dim) {
+            color = Color(color.x * look.decor_dim, color.y * look.decor_dim, color.z * look.decor_dim, color.w);
+        }
         if (!fast_drawing) {
-            draw_crayle_line(line, 16);
+            draw_crayle_line(line, 16, color);
             return;
         }
         const StrokeGeometry &g = line->get_geometry(16);
-        if (stroke_outside_view(g)) {
+        if (look.cull && stroke_outside_view(g, *look.cull)) {
             return;
         }
         const int quads = (int)(g.verts.size() / 4);
         first = std::max(first, 0);
         count = std::min(count, quads - first);
-        if (first == 0 && count == quads) {
-            draw_crayle_line(line, 16);
-        } else if (count > 0) {
-            draw_crayle_vertices(g.verts.data() + (size_t)first * 4, count * 4, line->get_color());
+        if (count > 0) {
+            draw_crayle_vertices(g.verts.data() + (size_t)first * 4, count * 4, color);
         }
         return;
     }

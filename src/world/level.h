@@ -12,6 +12,7 @@
 
 class PolyLine;
 class SimSpace;
+struct CullBox;
 class Segment;
 class Body;
 
@@ -70,6 +71,15 @@ struct LevelTotals {
     static bool point_in_range(const Vector2 &p);
 };
 
+// How a level is drawn: on the fast drawing path strokes with no quad in
+// `cull` are left out (null: none are); the finished strokes that are not
+// collidable are drawn in their colour times decor_dim (the editor's
+// stroke-kind view), the level itself unchanged.
+struct LevelLook {
+    const CullBox *cull = nullptr;
+    float decor_dim = 1.0f;
+};
+
 class Level {
 public:
     // Width of loaded strokes.
@@ -101,16 +111,16 @@ public:
     void set_char_pos(const Vector2 &pt);
     Vector2 get_char_pos() const;
 
-    // The strokes in order, then the start and goal markers. draw_part
-    // draws part `i` of that sequence (0 .. get_line_count() - 1 the
-    // strokes, get_line_count() the markers): drawing every part in order
+    // The strokes in order, then the start and goal markers. draw_piece
+    // draws item `i` of that sequence (0 .. get_line_count() - 1 the
+    // strokes, get_line_count() the markers): drawing every item in order
     // draws what draw() draws. On the fast drawing path a stroke can be
     // drawn in pieces, quads first .. first + count - 1 of the
-    // part_quads(i) it draws (0 when it lies outside the view; the markers
-    // are one piece): drawing all pieces in order draws the stroke.
-    void draw() const;
-    void draw_part(int i, int first = 0, int count = INT_MAX) const;
-    int part_quads(int i) const;
+    // item_quads(i) it draws (0 when it lies outside the cull box; the
+    // markers are one piece): drawing all pieces in order draws the stroke.
+    void draw(const LevelLook &look = LevelLook()) const;
+    void draw_item(int i, const LevelLook &look, int first = 0, int count = INT_MAX) const;
+    int item_quads(int i, const LevelLook &look) const;
 
     // Writes the level file: the finished strokes (a stroke still being
     // drawn is not written) and the markers. The file is written beside

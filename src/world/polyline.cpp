@@ -207,10 +207,11 @@ static void gl_vertex_sink(void *, const StrokeVertex &v)
     glVertex3x(v.x, v.y, 0);
 }
 
-void PolyLine::draw(float samples_per_unit) const
+void PolyLine::draw(float samples_per_unit, const Color *col) const
 {
+    const Color &c = col ? *col : color;
     glBegin(GL_QUADS);
-    glColor4x(to_fixed(color.x), to_fixed(color.y), to_fixed(color.z), 0x10000);
+    glColor4x(to_fixed(c.x), to_fixed(c.y), to_fixed(c.z), 0x10000);
     if (fast_drawing) {
         // The same vertices, computed once per change of the line.
         for (const StrokeVertex &v : get_geometry(samples_per_unit).verts) {

@@ -54,8 +54,9 @@ public:
     // Number of quads draw(samples_per_unit) emits.
     int get_quad_count(float samples_per_unit) const;
     // Emits the stroke geometry (GL_QUADS with colour, texture coordinates
-    // and vertices). Binds no texture and enables nothing.
-    void draw(float samples_per_unit) const;
+    // and vertices), in col when given, else in the line's colour. Binds no
+    // texture and enables nothing.
+    void draw(float samples_per_unit, const Color *col = nullptr) const;
     // The geometry draw() emits, vertex by vertex, to any sink.
     void emit_quads(float samples_per_unit, StrokeVertexSink sink, void *ctx) const;
     // The same for exactly `quads` quads (at least 1) along the curve.

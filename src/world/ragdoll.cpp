@@ -68,8 +68,8 @@ const Tables &tables()
 
 Vector2 midpoint(const Vector2 &a, const Vector2 &b) { return (a + b) * 0.5f; }
 
-// The stroke of a part with outline box whose corners are at c[0..3].
-void part_stroke(const Box &box, const Vector2 *c, const Color &color, PolyLine *stroke)
+// The stroke of a limb with outline box whose corners are at c[0..3].
+void limb_stroke(const Box &box, const Vector2 *c, const Color &color, PolyLine *stroke)
 {
     float across = (box.verts[0] - box.verts[3]).length();
     float along = (box.verts[0] - box.verts[1]).length();
@@ -105,26 +105,24 @@ void part_stroke(const Box &box, const Vector2 *c, const Color &color, PolyLine 
     stroke->set_color(color);
 }
 
-const float part_samples_per_unit = 200;
+const float limb_samples_per_unit = 200;
 
-// The fast path draws a part from its stroke geometry in the part's own
+// The fast path draws a limb from its stroke geometry in the limb's own
 // frame (pose 0 at the origin), computed once per outline, turned and moved
 // to the body's pose in fixed point every frame - no curve is evaluated per
-// frame. The plain path evaluates the part's curve at its pose every frame;
+// frame. The plain path evaluates the limb's curve at its pose every frame;
 // the two differ by rounding only (a vertex by a few 1/65536 units, which
 // moves an edge pixel now and then; the oracle test bounds it).
 //
-// The number of quads follows the length of the part's stroke at its pose
+// The number of quads follows the length of the limb's stroke at its pose
 // in float, as on the plain path (a limb's length times the sample rate is
 // a whole number, so rounding picks either side of it); the local geometry
 // is kept for each count met.
-struct PartGeometry {
+struct LimbGeometry {
     Box box;
     int quads;
     std::vector<StrokeVertex> verts;
 };
-
-std::vector<PartGeometry> part_geometry[RAGDOLL_NUM_BOXES];
 
 // Local geometry is kept in 8.24 fixed point (16.16 of 256 times the size).
 const int local_scale = 256;
@@ -139,10 +137,12 @@ bool same_box(const Box &a, const Box &b)
     return true;
 }
 
-const std::vector<StrokeVertex> &local_geometry(int part, const Box &box, int quads)
+// The local geometry kept for one limb (the last few outlines and counts).
+typedef std::vector<LimbGeometry> KeptLimb;
+
+const std::vector<StrokeVertex> &local_geometry(KeptLimb &kept, const Box &box, int quads)
 {
-    std::vector<PartGeometry> &kept = part_geometry[part];
-    for (const PartGeometry &g : kept) {
+    for (const LimbGeometry &g : kept) {
         if (g.quads == quads && same_box(g.box, box)) {
             return g.verts;
         }
@@ -151,14 +151,14 @@ const std::vector<StrokeVertex> &local_geometry(int part, const Box &box, int qu
         kept.clear();  // another outline: start over
     }
     // The outline 256 times as large: float scales by a power of two
-    // exactly, so the vertices are the part's own in 8.24 fixed point.
+    // exactly, so the vertices are the limb's own in 8.24 fixed point.
     Box large = box;
     for (Vector2 &v : large.verts) {
         v = v * (float)local_scale;
     }
     PolyLine local;
-    part_stroke(large, large.verts, Color(1, 1, 1, 1), &local);
-    kept.push_back(PartGeometry{box, quads, {}});
+    limb_stroke(large, large.verts, Color(1, 1, 1, 1), &local);
+    kept.push_back(LimbGeometry{box, quads, {}});
     local.emit_quad_count(quads, collect_vertex, &kept.back().verts);
     return kept.back().verts;
 }
@@ -166,10 +166,11 @@ const std::vector<StrokeVertex> &local_geometry(int part, const Box &box, int qu
 // v / 2^shift, truncated toward zero (as the plain path's conversions).
 int32_t trunc_shift(int64_t v, int shift) { return (int32_t)(v >= 0 ? v >> shift : -((-v) >> shift)); }
 
-// Draws part (outline box) at body's pose from its local geometry; false
+// Draws limb (outline box) at body's pose from its local geometry; false
 // (nothing drawn) when the pose is outside the range the fixed-point
 // transform covers, for the plain path to draw.
-bool draw_part_fast(const Box &box, int part, const Body &body, const Color &color)
+bool draw_limb_fast(const Box &box, KeptLimb &kept, std::vector<StrokeVertex> &world, const Body &body,
+                    const Color &color)
 {
     const Vector2 pos = body.get_position();
     const double angle = body.get_angle();
@@ -189,9 +190,9 @@ bool draw_part_fast(const Box &box, int part, const Body &body, const Color &col
         corners[k] = Vector2((float)(dx * cos_a - dy * sin_a), (float)(dx * sin_a + dy * cos_a)) + pos;
     }
     PolyLine world_stroke;
-    part_stroke(box, corners, color, &world_stroke);
+    limb_stroke(box, corners, color, &world_stroke);
     const std::vector<StrokeVertex> &local =
-        local_geometry(part, box, world_stroke.get_quad_count(part_samples_per_unit));
+        local_geometry(kept, box, world_stroke.get_quad_count(limb_samples_per_unit));
 
     // cos and sin in 2.30, the position in 32.32.
     const int64_t c = std::llround(cos_a * 1073741824.0);
@@ -201,7 +202,6 @@ bool draw_part_fast(const Box &box, int part, const Body &body, const Color &col
     // 1 / 2.66666 in 8.24 (the texture's s per unit x).
     const int64_t s_per_x = std::llround(16777216.0 / 2.66666);
 
-    static std::vector<StrokeVertex> world;
     world.resize(local.size());
     for (size_t i = 0; i < local.size(); i++) {
         const StrokeVertex &l = local[i];
@@ -242,7 +242,12 @@ const Vector2 &ragdoll_bpos(int part) { return tables().bpos[part]; }
 
 const RagdollLink &ragdoll_link(int idx) { return tables().links[idx]; }
 
-Ragdoll::Ragdoll() : color(0, 0, 0, 0)
+struct Ragdoll::LimbDrawing {
+    KeptLimb kept[RAGDOLL_NUM_BOXES];
+    std::vector<StrokeVertex> world;  // the vertices of the limb being drawn
+};
+
+Ragdoll::Ragdoll() : color(0, 0, 0, 0), limb_drawing(new LimbDrawing)
 {
     for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
         Box box = ragdoll_box(i);
@@ -380,7 +385,7 @@ void Ragdoll::set_color(const Color &col) { color = col; }
 
 const Color &Ragdoll::get_color() const { return color; }
 
-void Ragdoll::get_part_stroke(BodyPart part, PolyLine *stroke) const
+void Ragdoll::get_limb_stroke(BodyPart part, PolyLine *stroke) const
 {
     const Box &box = boxes[part];
     Vector2 pos = bodies[part]->get_position();
@@ -390,18 +395,18 @@ void Ragdoll::get_part_stroke(BodyPart part, PolyLine *stroke) const
     for (int k = 0; k < 4; k++) {
         c[k] = box.verts[k].rotated(angle) + pos;
     }
-    part_stroke(box, c, color, stroke);
+    limb_stroke(box, c, color, stroke);
 }
 
 void Ragdoll::draw() const
 {
     for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
-        if (fast_drawing && draw_part_fast(boxes[i], i, *bodies[i], color)) {
+        if (fast_drawing && draw_limb_fast(boxes[i], limb_drawing->kept[i], limb_drawing->world, *bodies[i], color)) {
             continue;
         }
         PolyLine stroke;
-        get_part_stroke((BodyPart)i, &stroke);
-        draw_crayle_line(&stroke, part_samples_per_unit);
+        get_limb_stroke((BodyPart)i, &stroke);
+        draw_crayle_line(&stroke, limb_samples_per_unit);
     }
 }
 

@@ -98,9 +98,9 @@ public:
     void set_color(const Color &col);
     const Color &get_color() const;
 
-    // The stroke draw() uses for a part at its body's current pose: limbs
+    // The stroke draw() uses for a limb at its body's current pose: limbs
     // as straight bars as wide as the part, torso and head as closed loops.
-    void get_part_stroke(BodyPart part, PolyLine *stroke) const;
+    void get_limb_stroke(BodyPart part, PolyLine *stroke) const;
     // Every part's stroke in the ragdoll's colour, 200 quads per unit.
     void draw() const;
     void draw_outline() const;
@@ -114,6 +114,9 @@ private:
     std::vector<std::unique_ptr<Shape>> shapes;
     std::vector<std::unique_ptr<Constraint>> joints;
     Color color;
+    // What draw() keeps from frame to frame (the limbs' local geometry).
+    struct LimbDrawing;
+    std::unique_ptr<LimbDrawing> limb_drawing;
 };
 
 #endif

@@ -264,6 +264,21 @@ void fglDestroyContext();
 // without gaps; null while no buffer exists. Valid until the next glViewport.
 uint16_t *fglGetFrameBuffer();
 
+// Calls so far that set state the rendered output depends on: matrices,
+// enables, shading, blending, depth mask, front face, point size, clear
+// colour and depth, texture binds, texture images given or deleted,
+// texture generation, lights and materials, attributes popped, the viewport
+// and the context itself. Every such call moves it, whether or not the value
+// it sets differs; drawing, clearing, the current colour, normal and texture
+// coordinates, and queries leave it as it is. Wraps around.
+GLuint fglStateChanges();
+// A digest of all that state (the frame buffer's address and size and the
+// texture images given so far included): equal for equal state, so a value
+// kept from an earlier frame still matches when the state has been changed
+// and put back since; unequal, but for a one-in-2^64 chance, otherwise.
+// Computed again only after fglStateChanges() has moved.
+uint64_t fglStateSignature();
+
 void glViewport(GLint x, GLint y, GLsizei w, GLsizei h);
 void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a);
 void glClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a);

@@ -34,7 +34,7 @@
 #include "editor.h"
 #include "fast_draw.h"
 #include "level.h"
-#include "static_layer.h"
+#include "level_renderer.h"
 #include "game.h"
 #include "parts.h"
 #include "ragdoll.h"
@@ -165,7 +165,6 @@ protected:
     {
         sdlglut_test_on_swap(nullptr);
         fast_drawing = true;
-        static_layer_forget();
         ScreensTest::TearDown();
     }
 
@@ -186,7 +185,6 @@ protected:
     void replay(void (*session)(), int tolerated)
     {
         const std::string name = workdir + "/plain_frames.bin";
-        static_layer_forget();
         fflush(nullptr);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -454,9 +452,20 @@ TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
     replay(game_session, 48);
 }
 
+// The view of the test's frame at pan.
+View view_at(float pan)
+{
+    View v;
+    v.pan = pan;
+    v.aspect = aspect;
+    v.width = W;
+    v.height = H;
+    return v;
+}
+
 }  // namespace
 
-// The level drawn in parts, the strokes in pieces of any number of quads,
+// The level drawn in items, the strokes in pieces of any number of quads,
 // gives the pixels of drawing it whole.
 TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
 {
@@ -466,9 +475,12 @@ TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(-0.4f, 0, 0);
+    const View view = view_at(0.4f);
+    const CullBox cull = view.cull_box(view.pan_x());
+    const LevelLook look{&cull, 1.0f};
     glClear(GL_COLOR_BUFFER_BIT);
     draw_backdrop();
-    level.draw();
+    level.draw(look);
     const std::vector<uint16_t> whole(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
     int pieces = 0;
     for (int piece : {1, 3, 16, 1000}) {
@@ -476,9 +488,9 @@ TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
         glClear(GL_COLOR_BUFFER_BIT);
         draw_backdrop();
         for (int i = 0; i <= level.get_line_count(); i++) {
-            const int quads = level.part_quads(i);
+            const int quads = level.item_quads(i, look);
             for (int q = 0; q < std::max(quads, 1); q += piece) {
-                level.draw_part(i, q, piece);
+                level.draw_item(i, look, q, piece);
                 pieces++;
             }
         }
@@ -498,32 +510,26 @@ TEST_F(FastDrawTest, LevelRecordedAheadWhileTheViewRests)
     Level level;
     ASSERT_TRUE(level.from_bytes(walk_level().b));
     fast_drawing = true;
-    static_layer_forget();
-    glMatrixMode(GL_MODELVIEW);
-    auto frame_at = [&level](float pan) {
-        glLoadIdentity();
-        glTranslatef(-pan, 0, 0);
-        draw_static_layer(&level, pan);
-    };
-    const StaticLayerCounts before = static_layer_counts();
+    LevelRenderer renderer;
+    auto frame_at = [&level, &renderer](float pan) { renderer.draw(&level, view_at(pan)); };
+    const StaticLayerCounts before = renderer.counts();
     for (int f = 0; f < 300; f++) {
         frame_at(-0.2f);
     }
-    const StaticLayerCounts rested = static_layer_counts();
+    const StaticLayerCounts rested = renderer.counts();
     EXPECT_GT(rested.pieces_ahead, before.pieces_ahead + (unsigned long)level.get_line_count());
     EXPECT_EQ(rested.tiles_at_once, before.tiles_at_once);
     for (int f = 1; f <= 400; f++) {
         frame_at(-0.2f + 0.014f * (float)f);  // about 2.25 pixels a frame
     }
-    EXPECT_EQ(static_layer_counts().tiles_at_once, before.tiles_at_once);
-    EXPECT_GT(static_layer_counts().pieces_ahead, rested.pieces_ahead);
+    EXPECT_EQ(renderer.counts().tiles_at_once, before.tiles_at_once);
+    EXPECT_GT(renderer.counts().pieces_ahead, rested.pieces_ahead);
 
-    static_layer_forget();
+    renderer.forget();
     frame_at(0);
     frame_at(0.05f);
-    EXPECT_GT(static_layer_counts().tiles_at_once, before.tiles_at_once);
+    EXPECT_GT(renderer.counts().tiles_at_once, before.tiles_at_once);
     glLoadIdentity();
-    static_layer_forget();
 }
 
 // A scrolled frame is replayed over the backdrop without clearing the frame
@@ -541,32 +547,27 @@ TEST_F(FastDrawTest, ScrolledFrameSameOverAnyLeftover)
     draw_backdrop();
     const std::vector<uint16_t> back(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
     fast_drawing = true;
+    LevelRenderer renderer;
     std::vector<uint16_t> over_clear(W * H);
     const float steps[] = {0.01f, 0.37f, -0.5f, 1.2f, -2.0f};
     for (float step : steps) {
         SCOPED_TRACE(testing::Message() << "moved by " << step);
         for (int pass = 0; pass < 2; pass++) {
-            static_layer_forget();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glTranslatef(0.2f, 0, 0);
-            draw_static_layer(&level, 0);  // the frame before, drawn in full
+            renderer.forget();
+            renderer.draw(&level, view_at(-0.2f));  // the frame before, drawn in full
             uint16_t *fb = fglGetFrameBuffer();
             for (uint32_t i = 0; i < (uint32_t)(W * H); i++) {
                 fb[i] = pass == 0 ? 0 : (uint16_t)((i * 2654435761u) >> 9);
             }
-            glLoadIdentity();
-            glTranslatef(0.2f - step, 0, 0);
-            draw_static_layer(&level, 0);  // the scrolled frame, replayed
+            renderer.draw(&level, view_at(-(0.2f - step)));  // the scrolled frame, replayed
             if (pass == 0) {
                 std::copy(fb, fb + W * H, over_clear.begin());
             }
         }
         const uint16_t *fb = fglGetFrameBuffer();
         EXPECT_TRUE(std::equal(fb, fb + W * H, over_clear.begin()));
-        EXPECT_FALSE(std::equal(back.begin(), back.end(), fb));       // the level shows
-        EXPECT_GT(static_layer_bytes(), (unsigned long)(W * H * 2));  // the tiles were recorded
+        EXPECT_FALSE(std::equal(back.begin(), back.end(), fb));   // the level shows
+        EXPECT_GT(renderer.bytes(), (unsigned long)(W * H * 2));  // the tiles were recorded
     }
     glLoadIdentity();
-    static_layer_forget();
 }

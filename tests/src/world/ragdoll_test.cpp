@@ -277,14 +277,14 @@ TEST_F(RagdollTest, RestsOnLevelGroundWithoutSelfCollision)
 TEST_F(RagdollTest, LimbsAreBarsAndStubbyPartsAreLoops)
 {
     PolyLine leg;
-    rag.get_part_stroke(BP_LU_LEG, &leg);
+    rag.get_limb_stroke(BP_LU_LEG, &leg);
     ASSERT_EQ(leg.get_point_count(), 2);
     expect_near(leg.get_point(0), Vector2(-0.04f, -0.075f), "upper leg top");
     expect_near(leg.get_point(1), Vector2(-0.04f, -0.175f), "upper leg bottom");
     EXPECT_FLOAT_EQ(leg.get_width(), 0.04f);
 
     PolyLine arm;  // wide box: along its length
-    rag.get_part_stroke(BP_RU_ARM, &arm);
+    rag.get_limb_stroke(BP_RU_ARM, &arm);
     ASSERT_EQ(arm.get_point_count(), 2);
     expect_near(arm.get_point(0), Vector2(0.15f, 0.0675f), "upper arm right end");
     expect_near(arm.get_point(1), Vector2(0.05f, 0.0675f), "upper arm left end");
@@ -299,7 +299,7 @@ TEST_F(RagdollTest, LimbsAreBarsAndStubbyPartsAreLoops)
     };
     for (const Case &c : loops) {
         PolyLine loop;
-        rag.get_part_stroke(c.part, &loop);
+        rag.get_limb_stroke(c.part, &loop);
         ASSERT_EQ(loop.get_point_count(), 5);
         Vector2 centre = rag.get_body(c.part)->get_position();
         expect_near(loop.get_point(0), centre + Vector2(c.half_w, 0), "right");
@@ -318,7 +318,7 @@ TEST_F(RagdollTest, StrokesFollowTheBodyPose)
     leg->set_angle((float)(90 * deg));  // lying: the top end points to -x
     rag.set_color(Color(0, 1, 0, 1));
     PolyLine s;
-    rag.get_part_stroke(BP_LU_LEG, &s);
+    rag.get_limb_stroke(BP_LU_LEG, &s);
     expect_near(s.get_point(0), Vector2(0.95f, 1), "top end");
     expect_near(s.get_point(1), Vector2(1.05f, 1), "bottom end");
     EXPECT_EQ(s.get_color(), Color(0, 1, 0, 1));

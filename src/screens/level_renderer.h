@@ -1,0 +1,87 @@
+// The drawing of a screen's static layer - the backdrop and the level - and
+// every cache it keeps: the kept frame, and the scrolling layer's recorded
+// tiles with their recording state. One per screen that draws a level.
+#ifndef SCRAWLIX_LEVEL_RENDERER_H_
+#define SCRAWLIX_LEVEL_RENDERER_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <vorn/gl.h>
+
+#include "kept_frame.h"
+#include "level.h"
+#include "view.h"
+
+// Since the start: pieces of the level recorded ahead, and tiles whose rest
+// had to be recorded at once because a frame needed them.
+struct StaticLayerCounts {
+    unsigned long pieces_ahead, tiles_at_once;
+};
+
+class LevelRenderer {
+public:
+    LevelRenderer();
+    ~LevelRenderer();
+    LevelRenderer(const LevelRenderer &) = delete;
+    LevelRenderer &operator=(const LevelRenderer &) = delete;
+
+    // Clears the colour buffer, then draw_backdrop() and the level as the
+    // view shows it, with non-collidable finished strokes dimmed by
+    // decor_dim (1: as drawn); leaves the view's model-view matrix
+    // (glTranslatef(-view.pan, 0, 0)) current for what the screen draws over
+    // it. On the fast path a copy of the result is kept and restored instead
+    // (no clearing needed) while the level, the view, the dimming, the
+    // backdrop and the drawing state are unchanged, and while only the
+    // view's pan changes from frame to frame (scrolling) the level's
+    // recorded fragments are replayed over the backdrop, moved to the
+    // nearest whole pixel (a view that stops is exact again within a few
+    // dozen frames; the level is recorded ahead a little every frame).
+    void draw(const Level *level, const View &view, float decor_dim = 1.0f);
+
+    // Bytes of memory the kept copy and the recorded layer take.
+    unsigned long bytes() const;
+    StaticLayerCounts counts() const;
+    // Forgets the kept copy and the recorded layer (the next frame draws the
+    // layer again).
+    void forget();
+
+private:
+    struct Tile;
+    struct ScrollLayer;
+
+    int layer_items(const Level *level) const;
+    void draw_layer_items(const Level *level, const CullBox &cull) const;
+    void draw_overlay(const Level *level, const CullBox &cull) const;
+    std::vector<uint64_t> layer_key(const Level *level) const;
+    void drop_tiles();
+    void prune_tiles(long lo, long hi, GLfixed keep);
+    void key_layer(const std::vector<uint64_t> &key, GLfixed pan_x);
+    void give_up_layer();
+    Tile *tile_at(long index, GLfixed pan);
+    bool record_items(const Level *level, Tile *t, int w, size_t budget);
+    bool layer_shift(GLfixed pan_x, int w, long *dx) const;
+    bool replay_moved(const Level *level, GLfixed pan_x, int w, int vp_h, GLfixed keep);
+    int record_stopped(const Level *level, GLfixed pan_x, int w);
+    void draw_stopped(GLfixed pan_x, int w, int vp_h);
+    void record_ahead(const Level *level, GLfixed pan_x, int w);
+    void draw_layer(const Level *level, const CullBox &cull);
+
+    // The view and dimming of the frame being drawn.
+    View view;
+    float dim = 1.0f;
+
+    // The last frame drawn exactly (key: layer key and pan), kept while
+    // nothing changes; kept_exact is false while it is one of a stopped
+    // view with the level moved to the nearest pixel.
+    KeptFrame kept;
+    bool kept_exact = true;
+    // The previous frame's key and pan.
+    std::vector<uint64_t> last_key;
+    GLfixed last_pan_x = 0;
+    std::unique_ptr<ScrollLayer> scroll;
+    StaticLayerCounts stats = {0, 0};
+};
+
+#endif
