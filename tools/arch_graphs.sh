@@ -41,8 +41,10 @@ dot -Tsvg "$tmp/layers.dot" >"$out/layers.svg"
 # shellcheck source=bench/need_bench.sh
 . "$here/bench/need_bench.sh"
 need_bench "$build" bench_screens
-valgrind --tool=callgrind --callgrind-out-file="$tmp/frame.cg" --collect-atstart=no \
-  '--toggle-collect=*measured_frames*' "$build/bench/bench_screens" --frames 1 game >/dev/null 2>&1
+# From its build folder, where a relative __FILE__ (ccache's base_dir) still
+# leads to data/.
+(cd "$build/bench" && valgrind --tool=callgrind --callgrind-out-file="$tmp/frame.cg" --collect-atstart=no \
+  '--toggle-collect=*measured_frames*' ./bench_screens --frames 1 game >/dev/null 2>&1)
 python3 "$here/tools/frame_graph.py" "$tmp/frame.cg" 'measured_frames' 0.02 >"$tmp/frame.dot"
 dot -Tsvg "$tmp/frame.dot" >"$out/frame.svg"
 echo "arch_graphs: $out/layers.svg, $out/frame.svg"

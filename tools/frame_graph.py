@@ -28,6 +28,7 @@ def short_file(path):
 def short_name(name):
     name = re.sub(r"\(anonymous namespace\)::", "", name)
     name = re.sub(r"\(.*\)( const)?$", "", name)  # the parameter list
+    name = re.sub(r"^void ", "", name)  # a template's return type
     return name
 
 
