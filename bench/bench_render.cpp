@@ -149,8 +149,9 @@ void scene_glyphs()
     const float gw = 14.0f / 120.0f, gh = 24.0f / 120.0f;
     for (int i = 0; i < 60; i++) {
         const float x = -1.25f + static_cast<float>(i % 20) * 0.125f;
-        const float y = 0.6f - static_cast<float>(i / 20) * 0.4f;
-        const float s1 = static_cast<float>(i % 16) / 16.0f, t1 = static_cast<float>(i / 16) / 16.0f;
+        const int row = i / 20, atlas_row = i / 16;
+        const float y = 0.6f - static_cast<float>(row) * 0.4f;
+        const float s1 = static_cast<float>(i % 16) / 16.0f, t1 = static_cast<float>(atlas_row) / 16.0f;
         const float s2 = s1 + 14.0f / 256.0f, t2 = t1 + 24.0f / 512.0f;
         glTexCoord3x(fixed_from_float(s1), fixed_from_float(t2), 0);
         glVertex3x(fixed_from_float(x), fixed_from_float(y - gh), 0);

@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Sourced by the callgrind scripts: stops when valgrind is missing, and
 # builds benchmark target $2 in build folder $1 (configured with
-# -DSCRAWLIX_BENCH=ON) when its binary is not there yet.
+# -DSCRAWLIX_BENCH=ON) when its binary is not there yet. The sourcing script
+# sets here (the project folder).
+# shellcheck disable=SC2154
 need_bench() {
     if ! command -v valgrind >/dev/null; then
         echo "valgrind is not installed" >&2

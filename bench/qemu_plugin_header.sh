@@ -25,7 +25,8 @@ cd "$state/src"
 if ! apt-get "${o[@]}" -qq source --download-only "qemu${ver:+=$ver}" >/dev/null 2>&1; then
   apt-get "${o[@]}" -qq source --download-only qemu >/dev/null
 fi
-orig=$(ls qemu_*.orig.tar.* | head -1)
+origs=(qemu_*.orig.tar.*)
+orig=${origs[0]}
 member=$(tar tf "$orig" | awk '/include\/qemu\/qemu-plugin\.h$/ { m = $0 } END { print m }')
 tar xf "$orig" -O "$member" > "$dir/qemu-plugin.h.part"
 mv "$dir/qemu-plugin.h.part" "$dir/qemu-plugin.h"

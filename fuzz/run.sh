@@ -6,7 +6,7 @@ build=$1; secs=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 shopt -s nullglob
 for exe in "$build"/fuzz/fuzz_*; do
-  [ -x "$exe" ] && [ -f "$exe" ] || continue
+  if [ ! -f "$exe" ] || [ ! -x "$exe" ]; then continue; fi
   name=$(basename "$exe")
   seeds="$build/fuzz/$name.seeds"
   corpus=$(mktemp -d)

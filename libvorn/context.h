@@ -30,7 +30,6 @@ struct tex2d {
     uint32_t *pixels;  // x * y words 0xAARRGGBB, row-major; null until uploaded
     int x;             // width in texels
     int y;             // height in texels
-    int pix_count;     // stays 0
     int xpow;          // log2 of the width
     int xmask;         // width - 1
     int ymask;         // height - 1
@@ -211,8 +210,6 @@ void gl_rasterizer_release();
 
 void gl_draw_polygon(vertex *points, int count);
 void gl_draw_point(vertex *pt);
-void gl_draw_line(vertex *points);
-void gl_draw_rect(int x1, int y1, int x2, int y2);
 
 // Which code the rasterizer draws with. RASTER_FAST takes the specialised
 // span loops and edge set-up; RASTER_REFERENCE the plain ones, kept as the

@@ -930,7 +930,3 @@ void gl_draw_point(vertex *pt)
         }
     }
 }
-
-void gl_draw_line(vertex *) {}
-
-void gl_draw_rect(int, int, int, int) {}

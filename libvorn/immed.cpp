@@ -33,13 +33,6 @@ inline fixed row_xyz1(const fixed *r, fixed x, fixed y, fixed z)
     return wadd(sum, r[3]);
 }
 
-// Hands the pair (a, b) to the line entry.
-void line_pair(const vertex &a, const vertex &b)
-{
-    vertex pair[2] = {a, b};
-    gl_draw_line(pair);
-}
-
 }  // namespace
 
 void glBegin(GLenum primitive)
@@ -68,17 +61,8 @@ void glEnd()
     const int n = state.cur_vert;
     vertex *v = state.v;
     if (n > 0) {
-        switch (state.prim) {
-        case GL_LINE_LOOP:
-            line_pair(v[n - 1], v[0]);
-            for (int i = 0; i + 1 < n; i++) line_pair(v[i], v[i + 1]);
-            break;
-        case GL_LINE_STRIP:
-            for (int i = 0; i + 1 < n; i++) line_pair(v[i], v[i + 1]);
-            break;
-        case GL_POLYGON: gl_draw_polygon(v, n); break;
-        default: break;  // incomplete primitives are dropped; strips and fans draw nothing
-        }
+        // Incomplete primitives are dropped; lines, strips and fans draw nothing.
+        if (state.prim == GL_POLYGON) gl_draw_polygon(v, n);
     }
     state.in_beg_end = 0;
 }
@@ -141,7 +125,6 @@ void glVertex3x(GLfixed x, GLfixed y, GLfixed z)
     state.cur_vert = 0;
     switch (state.prim) {
     case GL_POINTS: gl_draw_point(&state.v[0]); break;
-    case GL_LINES: gl_draw_line(&state.v[0]); break;
     case GL_TRIANGLES:
     case GL_QUADS: gl_draw_polygon(state.v, state.prim_elem); break;
     default: break;

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # triplet, build and sysroot are for the sourcing script
 # Sourced by the ARM scripts: sets triplet and build (build-<abi> unless
 # SCRAWLIX_BUILD_DIR says otherwise) for the ABI named in $1, or prints the
 # usage given in $2 and stops.

@@ -27,7 +27,7 @@ mkdir -p "$build"
 
 # The build machine's side: compilers, emulator, the tools the tests call.
 bash "$here/scripts/setup.sh"
-host_packages=(g++-$triplet qemu-user)
+host_packages=("g++-$triplet" qemu-user)
 missing=()
 for p in "${host_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -58,13 +58,19 @@ mapfile -t inst < <(apt-get "${o[@]}" -s --no-install-recommends install "${clos
 [ ${#inst[@]} -gt 0 ] || { echo "sysroot: apt resolved nothing for: ${closure[*]}" >&2; exit 1; }
 for p in "${alone[@]}"; do
   v=$(apt-cache "${o[@]}" policy "$p" | awk '$1 == "Candidate:" {print $2}')
-  [ -n "$v" ] && [ "$v" != "(none)" ] || { echo "sysroot: no $arch package $p" >&2; exit 1; }
+  if [ -z "$v" ] || [ "$v" = "(none)" ]; then
+    echo "sysroot: no $arch package $p" >&2
+    exit 1
+  fi
   inst+=("$p $v")
 done
 
 deb_of() {	# deb_of NAME VERSION: the downloaded file (apt writes an epoch as %3a)
   local v=${2//:/%3a}
-  ls "$debs/${1}_${v}_"*.deb 2>/dev/null | head -1 || true
+  local f
+  for f in "$debs/${1}_${v}_"*.deb; do
+    if [ -e "$f" ]; then echo "$f"; break; fi
+  done
 }
 
 fetch() {	# fetch NAME: a .deb of NAME in $debs, name printed
@@ -89,8 +95,8 @@ fetch() {	# fetch NAME: a .deb of NAME in $debs, name printed
 # One apt-get call for everything not yet downloaded; fetch retries singly.
 want=()
 for line in "${inst[@]}"; do
-  set -- $line
-  [ -n "$(deb_of "$1" "$2")" ] || want+=("$1=$2")
+  read -r name ver <<<"$line"
+  [ -n "$(deb_of "$name" "$ver")" ] || want+=("$name=$ver")
 done
 if [ ${#want[@]} -gt 0 ]; then
   echo "sysroot: downloading ${#want[@]} $arch packages"
@@ -101,8 +107,8 @@ rm -rf "$sysroot"
 mkdir -p "$sysroot"
 n=0
 for line in "${inst[@]}"; do
-  set -- $line
-  f=$(fetch "$1" "$2")
+  read -r name ver <<<"$line"
+  f=$(fetch "$name" "$ver")
   dpkg -x "$f" "$sysroot"
   n=$((n + 1))
 done
@@ -115,5 +121,5 @@ done
 # Only libraries and headers are needed. Programs go: qemu-arm -L looks up
 # every path in the sysroot first, so a test starting /bin/sh, python3 or an
 # ImageMagick tool must not find an ARM program of that name there.
-rm -rf "$sysroot/bin" "$sysroot/sbin" "$sysroot/usr/bin" "$sysroot/usr/sbin" "$sysroot/usr/games"
+rm -rf "${sysroot:?}/bin" "${sysroot:?}/sbin" "${sysroot:?}/usr/bin" "${sysroot:?}/usr/sbin" "${sysroot:?}/usr/games"
 echo "sysroot: $n $arch packages in $sysroot"

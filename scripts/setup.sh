@@ -10,7 +10,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl1.2-dev libchipmunk-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format clang-tidy valgrind
+  clang libclang-rt-14-dev clang-format clang-tidy shellcheck valgrind graphviz
   imagemagick netpbm python3 python3-pil
   fonts-leckerli-one
   xvfb xdotool x11-apps

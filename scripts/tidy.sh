@@ -4,9 +4,10 @@
 # build-tidy/, configured here (configure only, nothing is compiled) when it
 # has no compile_commands.json yet. Fails on any finding. Two jobs unless
 # SCRAWLIX_TIDY_JOBS says otherwise. Arguments are file regexes; the default is
-# the sources of the game, its libraries and tools. The test and benchmark
-# sources can be checked with e.g. `scripts/tidy.sh '/tests/'` (slow: GoogleTest
-# headers make each one take seconds, too long for every CI run).
+# every C++ source of ours: the game, its libraries, tools, tests,
+# benchmarks, fuzz targets and web/. The fuzz targets and web/, which an
+# ordinary build does not compile, are checked with the flags of
+# tools/dump_frame.cpp (scripts/tidy/compile_db.py).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -24,12 +25,14 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  set -- "$here/(src|dromble|libvorn|image|math|tools)/.*\\.cpp\$"
+  set -- "$here/(src|dromble|libvorn|image|math|tools|tests|bench|fuzz|web)/.*\\.cpp\$"
 fi
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+log=$tmp/log
+python3 "$here/scripts/tidy/compile_db.py" "$build" "$here" "$tmp"
 status=0
-"$tidy" -quiet -p "$build" -j "$jobs" "$@" >"$log" 2>&1 || status=$?
+"$tidy" -quiet -p "$tmp" -j "$jobs" "$@" >"$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated|^Suppressed|^Use -header-filter|^clang-tidy-?[0-9]* ' "$log" || true
   echo "tidy: findings above (checks in .clang-tidy)"

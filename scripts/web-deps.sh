@@ -62,8 +62,9 @@ fi
 
 unpack() {  # unpack <source package> <version>: prints the unpacked folder
   local name=$1 up=$2
-  local tarball; tarball=$(ls "$srcdir/${name}_${up}".orig.tar.* | head -n1)
-  rm -rf "$work/$name"; mkdir -p "$work/$name"
+  local tarballs=("$srcdir/${name}_${up}".orig.tar.*)
+  local tarball=${tarballs[0]}
+  rm -rf "${work:?}/$name"; mkdir -p "$work/$name"
   tar -xf "$tarball" -C "$work/$name" --strip-components=1
   echo "$work/$name"
 }

@@ -25,7 +25,7 @@ if [ "$screen" = game ]; then
 	"$here/build/src/scrawlix" --version >/dev/null
 	mkdir "$work/starter"
 	ln -s "$here/data" "$work/starter/data"
-	(cd "$work/starter" && SDL_VIDEODRIVER=dummy timeout 5 "$here/build/src/scrawlix" --scale 1 >/dev/null 2>&1 || true)
+	(cd "$work/starter" || exit; SDL_VIDEODRIVER=dummy timeout 5 "$here/build/src/scrawlix" --scale 1 >/dev/null 2>&1) || true
 	cp "$work/starter/levels/level1.lvl" "$work/levels/level0.lvl"
 fi
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tools that play the game in a real window: a private Xvfb
 # display, the game started in a scratch folder, and a clean-up on exit.
 #
@@ -11,8 +12,8 @@
 game_pid=
 xvfb_pid=
 _xvfb_game_cleanup() {
-	[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-	[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+	if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+	if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 	wait 2>/dev/null || true
 	[ -n "${work:-}" ] && rm -rf "$work"
 }

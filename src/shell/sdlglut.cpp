@@ -420,8 +420,6 @@ void glutInitWindowScale(int scale, bool fullscreen)
     st.want_fullscreen = fullscreen;
 }
 
-void glutFullScreenToggle() { toggle_fullscreen(); }
-
 void glutCreateWindow(const char *title)
 {
     if (st.desk_w <= 0 || st.desk_h <= 0) {

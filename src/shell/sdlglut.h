@@ -53,8 +53,6 @@ void glutCreateWindow(const char *title);
 // outside shows the whole frame scaled and centred. F11 and Alt+Enter
 // toggle full screen while the program runs; those keys reach no callback.
 void glutInitWindowScale(int scale, bool fullscreen);
-// Switches between full screen and a window, as F11 does.
-void glutFullScreenToggle();
 
 // Callback registration: stores the pointer (null unregisters). Allowed at
 // any time, also from inside callbacks.

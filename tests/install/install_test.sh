@@ -59,7 +59,7 @@ for _ in $(seq 1 300); do
     sleep 0.1
 done
 [ -s "$levels/level7.lvl.png" ] || { cat "$tmp/stderr" >&2; fail "no starter levels in $levels"; }
-[ "$(ls "$levels" | wc -l)" = 16 ] || fail "levels folder: $(ls "$levels")"
+[ "$(find "$levels" -mindepth 1 -maxdepth 1 ! -name ".*" | wc -l)" = 16 ] || fail "levels folder: $(ls "$levels")"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || { cat "$tmp/stderr" >&2; fail "the game did not keep running"; }
 # SDL turns SIGTERM into a quit event: the game exits with status 0.

@@ -47,7 +47,7 @@ inline int weight(unsigned f, int src, int dst, int src_a)
     case GL_SRC_ALPHA: return src_a;
     case GL_ONE_MINUS_SRC_ALPHA: return 255 - src_a;
     case GL_DST_ALPHA: return 255;
-    case GL_ONE_MINUS_DST_ALPHA: return 0;
+    case GL_ONE_MINUS_DST_ALPHA:
     default: return 0;
     }
 }

@@ -28,6 +28,7 @@ Parsed parse(std::vector<std::string> args)
 {
     args.insert(args.begin(), "scrawlix");
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (std::string &a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     Parsed p;

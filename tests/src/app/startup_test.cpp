@@ -188,7 +188,7 @@ bool copy_file(const std::string &from, const std::string &to)
 std::string scratch_folder(const std::string &name, const std::string &missing, const std::string &broken,
                            const std::string &cut = "")
 {
-    const std::string dir = "startup_" + name;
+    std::string dir = "startup_" + name;
     std::system(("rm -rf '" + dir + "'").c_str());
     mkdir(dir.c_str(), 0755);
     mkdir((dir + "/data").c_str(), 0755);

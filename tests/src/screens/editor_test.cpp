@@ -330,6 +330,7 @@ protected:
         lb.i32(1);
         const PolyLine *l = level()->get_line(0);
         std::vector<Vector2> pts;
+        pts.reserve(static_cast<size_t>(l->get_point_count()));
         for (int i = 0; i < l->get_point_count(); i++) {
             pts.push_back(l->get_point(i));
         }

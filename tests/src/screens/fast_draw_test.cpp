@@ -134,7 +134,7 @@ void count_marks(const std::vector<char> &mask, int *marked, int *clustered)
 void compare_frame()
 {
     std::vector<uint16_t> ref(W * H);
-    if (fread(ref.data(), sizeof(uint16_t), W * H, frames_in) != (size_t)(W * H)) {
+    if (fread(ref.data(), sizeof(uint16_t), W * H, frames_in) != (size_t)W * H) {
         frames_missing++;
         return;
     }
@@ -217,7 +217,7 @@ protected:
         session();
         sdlglut_test_on_swap(nullptr);
         std::vector<uint16_t> rest(W * H);
-        const bool plain_had_more = fread(rest.data(), sizeof(uint16_t), W * H, frames_in) == (size_t)(W * H);
+        const bool plain_had_more = fread(rest.data(), sizeof(uint16_t), W * H, frames_in) == (size_t)W * H;
         fclose(frames_in);
         remove(name.c_str());
 

@@ -141,6 +141,7 @@ TEST_F(SafetyTest, UndoKeepsAtLeastSixtyFourStepsInBoundedMemory)
     LevelBytes lb;
     lb.i32(1);
     std::vector<Vector2> pts;
+    pts.reserve(300000);
     for (int i = 0; i < 300000; i++) {
         pts.push_back(Vector2(-1.0f + (float)i * 1e-6f, 0.8f));
     }

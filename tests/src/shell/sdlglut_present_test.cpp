@@ -241,7 +241,7 @@ TEST_F(PresentFormatTest, PaletteSurfaceIsRefused)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 8, 0, 0, 0, 0);
     ASSERT_NE(nullptr, s);
-    memset(s->pixels, 0x5a, static_cast<size_t>(s->pitch * s->h));
+    memset(s->pixels, 0x5a, static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
     const auto f = frame(4, 2);
     EXPECT_FALSE(sdlglut_present(s, f.data(), 4, 2));
     for (int i = 0; i < s->pitch * s->h; i++) {

@@ -202,7 +202,8 @@ TEST_F(TextTest, LineAdvanceIsAThirdOfTheFontsLineHeight)
     ASSERT_EQ(FT_New_Face(lib, font_file.c_str(), 0, &face), 0);
     FT_Set_Pixel_Sizes(face, 30, 0);
     FT_Load_Char(face, 127, FT_LOAD_RENDER);
-    const float line_adv = static_cast<float>(face->glyph->metrics.vertAdvance / 64) * (1.0f / 240.0f);
+    const FT_Pos adv_px = face->glyph->metrics.vertAdvance / 64;  // whole pixels
+    const float line_adv = static_cast<float>(adv_px) * (1.0f / 240.0f);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 
@@ -405,9 +406,12 @@ TEST(TextGeometry, BaselineSitsAtThePenAtTheScreenCentre)
 
     for (char c : std::string(".H\\g")) {
         FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT);
-        const double below =
-            static_cast<double>(face->glyph->metrics.height / 64 - face->glyph->metrics.horiBearingY / 64);
-        const double right = static_cast<double>(face->glyph->metrics.horiBearingX / 64);
+        // In whole pixels.
+        const FT_Pos height_px = face->glyph->metrics.height / 64,
+                     bearing_y_px = face->glyph->metrics.horiBearingY / 64;
+        const FT_Pos bearing_x_px = face->glyph->metrics.horiBearingX / 64;
+        const double below = static_cast<double>(height_px - bearing_y_px);
+        const double right = static_cast<double>(bearing_x_px);
         for (float size : {1.0f, 3.0f}) {
             SCOPED_TRACE(std::string(1, c) + " at size " + std::to_string(size));
             const double k = size / 3.0;

@@ -82,7 +82,7 @@ std::vector<std::string> ScratchDir::entries() const
     // without 64-bit file offsets, for one).
     errno = 0;
     while (dirent *e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
             out.push_back(e->d_name);
         }
         errno = 0;

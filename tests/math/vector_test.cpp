@@ -1,13 +1,21 @@
 #include <math/vector.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(float a, float b)
+{
+    uint32_t x, y;
+    static_assert(sizeof x == sizeof a, "float is 32 bits");
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 
 TEST(Vector2Test, DefaultsAndConstruction)
 {

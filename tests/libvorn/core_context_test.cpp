@@ -470,6 +470,8 @@ TEST_P(CoreBeginEnd, RefusedInsideBeginEnd)
     EXPECT_EQ(state.gl_error, GL_INVALID_OPERATION) << GetParam().name;
     state.gl_error = 0;
     state.in_beg_end = 1;
+    // before is a byte copy of state, padding included.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&before, &state, sizeof(state)), 0) << GetParam().name;
     state.in_beg_end = 0;
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), fglGetFrameBuffer())) << GetParam().name;

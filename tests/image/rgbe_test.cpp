@@ -44,13 +44,14 @@ std::string rle_line(const std::vector<Rgbe> &row)
     std::string s = {2, 2, char(w >> 8), char(w & 0xff)};
     for (int plane = 0; plane < 4; plane++) {
         std::vector<unsigned char> v;
+        v.reserve(row.size());
         for (const Rgbe &p : row) {
             v.push_back(plane == 0 ? p.r : plane == 1 ? p.g : plane == 2 ? p.b : p.e);
         }
         int i = 0;
         while (i < w) {
             int j = i;
-            while (j + 1 < w && v[size_t(j + 1)] == v[size_t(i)] && j - i < 126) {
+            while (j + 1 < w && v[size_t(j) + 1] == v[size_t(i)] && j - i < 126) {
                 j++;
             }
             if (j - i >= 2) {
@@ -61,7 +62,7 @@ std::string rle_line(const std::vector<Rgbe> &row)
                 int n = w - i < 2 ? w - i : 2;
                 s += char(n);
                 for (int k = 0; k < n; k++) {
-                    s += char(v[size_t(i + k)]);
+                    s += char(v[size_t(i) + size_t(k)]);
                 }
                 i += n;
             }
@@ -73,6 +74,7 @@ std::string rle_line(const std::vector<Rgbe> &row)
 std::vector<Rgbe> sample_pixels(int w, int h)
 {
     std::vector<Rgbe> px;
+    px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int i = 0; i < w * h; i++) {
         // mostly runs, some changes, some zero exponents
         px.push_back({static_cast<unsigned char>(128 + (i / 5) % 100), static_cast<unsigned char>(200),
@@ -97,6 +99,7 @@ unsigned expect_channel(unsigned m, unsigned e, float factor = 1.0f)
 std::vector<uint32_t> expect_pixels(const std::vector<Rgbe> &px, float factor = 1.0f)
 {
     std::vector<uint32_t> out;
+    out.reserve(px.size());
     for (const Rgbe &p : px) {
         out.push_back(argb(255, expect_channel(p.r, p.e, factor), expect_channel(p.g, p.e, factor),
                            expect_channel(p.b, p.e, factor)));

@@ -31,6 +31,7 @@ void write_png(const std::string &path, int w, int h, int depth, int ctype, int 
         png_set_PLTE(png, info, pal, 2);
     }
     std::vector<png_bytep> ptrs;
+    ptrs.reserve(rows.size());
     for (const Bytes &r : rows) {
         ptrs.push_back(const_cast<png_bytep>(r.data()));
     }

@@ -112,7 +112,7 @@ protected:
         for (int i = 0; i < count; i++) {
             vertex &p = pts[i];
             if (convex) {
-                double ang = 6.283185307179586 * i / count + (clockwise ? 0 : 0);
+                double ang = 6.283185307179586 * i / count;
                 ang = clockwise ? -ang : ang;
                 // Device counter-clockwise (y up) is clockwise on screen (y down).
                 p.x = fixed_from_double(cx + rad * std::cos(ang));

@@ -163,7 +163,6 @@ TEST_F(DrawTexture, SizesShiftsAndMasks)
         EXPECT_EQ(t->xpow, c.xpow) << c.w;
         EXPECT_EQ(t->xmask, c.w - 1);
         EXPECT_EQ(t->ymask, c.h - 1);
-        EXPECT_EQ(t->pix_count, 0);
         EXPECT_EQ(t->pixels[c.w * c.h - 1], 0xFF123456u);
     }
 }

@@ -25,6 +25,14 @@ bool have(const std::string &exe) { return ::access(exe.c_str(), X_OK) == 0; }
 
 std::string helper() { return std::string(kPython) + " " + SCRAWLIX_SOURCE_DIR + "/tests/image/interop_tools.py"; }
 
+// The pieces of a command line, one after the other.
+template <typename... Parts> std::string concat(const Parts &...parts)
+{
+    std::string s;
+    ((s += parts), ...);
+    return s;
+}
+
 // Runs a shell command, its output going to a log in the scratch folder.
 int run(const std::string &cmd)
 {
@@ -61,7 +69,7 @@ std::vector<uint32_t> source_pixels()
 // Writes the reference as a binary PPM by hand (not through the library).
 std::string source_ppm()
 {
-    const std::string path = scratch("interop_src.ppm");
+    std::string path = scratch("interop_src.ppm");
     std::string data = "P6\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
     for (uint32_t p : source_pixels()) {
         data += char((p >> 16) & 0xff);
@@ -75,7 +83,7 @@ std::string source_ppm()
 // A PGM of alpha values for the reference picture, and the expected result.
 std::string alpha_pgm()
 {
-    const std::string path = scratch("interop_alpha.pgm");
+    std::string path = scratch("interop_alpha.pgm");
     std::string data = "P5\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
     for (int i = 0; i < kW * kH; i++) {
         data += char((i * 5) % 256);
@@ -157,7 +165,7 @@ Picture read_ppm(const std::string &path)
         return Picture();
     }
     at++;
-    for (; at + 2 < b.size() + 0 && p.px.size() < size_t(p.w * p.h); at += 3) {
+    for (; at + 2 < b.size() + 0 && p.px.size() < size_t(p.w) * size_t(p.h); at += 3) {
         p.px.push_back(argb(255, b[at], b[at + 1], b[at + 2]));
     }
     return p;
@@ -360,7 +368,7 @@ TEST(ImageInterop, TgaFilesFromPilLoadInBothRowOrders)
     for (const Case &c : cases) {
         const std::string out = scratch(std::string("interop_tga_") + c.name + ".tga");
         std::remove(out.c_str());
-        ASSERT_EQ(run(helper() + " tga " + src + " " + out + " " + c.rle + " " + c.orientation), 0);
+        ASSERT_EQ(run(concat(helper(), " tga ", src, " ", out, " ", c.rle, " ", c.orientation)), 0);
         const Bytes f = read_file(out);
         ASSERT_GT(f.size(), 44u);
         EXPECT_EQ(f[2], c.type) << c.name;
@@ -424,7 +432,7 @@ TEST(ImageInterop, RadiancePicturesFromImageMagickLoad)
         if (c.exposure) {
             const std::string plain = out;
             out = scratch(std::string("interop_rgbe_") + c.name + "_exp.hdr");
-            ASSERT_EQ(run(helper() + " exposure " + plain + " " + out + " " + c.exposure), 0);
+            ASSERT_EQ(run(concat(helper(), " exposure ", plain, " ", out, " ", c.exposure)), 0);
         }
         const Bytes f = read_file(out);
         const std::string text(f.begin(), f.end());
@@ -468,14 +476,14 @@ TEST(ImageInterop, FilesWeWriteReadBackInOtherTools)
         EXPECT_EQ(pil.px, opaque) << c.suffix << " through PIL";
 
         const std::string im = ours + ".im.ppm";
-        ASSERT_EQ(run(std::string(kConvert) + " " + ours + " PPM:" + im), 0) << c.suffix;
+        ASSERT_EQ(run(concat(kConvert, " ", ours, " PPM:", im)), 0) << c.suffix;
         Picture p = read_ppm(im);
         EXPECT_EQ(p.w, kW) << c.suffix;
         EXPECT_EQ(p.px, opaque) << c.suffix << " through ImageMagick";
 
         if (have(std::string("/usr/bin/") + c.netpbm)) {
             const std::string nb = ours + ".netpbm.ppm";
-            ASSERT_EQ(run(std::string("/usr/bin/") + c.netpbm + " " + ours + " > " + nb), 0) << c.suffix;
+            ASSERT_EQ(run(concat("/usr/bin/", c.netpbm, " ", ours, " > ", nb)), 0) << c.suffix;
             Picture q = read_ppm(nb);
             EXPECT_EQ(q.w, kW) << c.suffix;
             EXPECT_EQ(q.px, opaque) << c.suffix << " through " << c.netpbm;

@@ -383,12 +383,4 @@ TEST_F(DrawRaster, PointDepth)
     EXPECT_EQ(px(3, 3), 0);
 }
 
-TEST_F(DrawRaster, LinesAndRectanglesDrawNothing)
-{
-    vertex pair[2] = {at(0, 0), at(100, 100)};
-    gl_draw_line(pair);
-    gl_draw_rect(0, 0, 100, 100);
-    EXPECT_EQ(count_color(0), W * H);
-}
-
 }  // namespace
