@@ -370,7 +370,7 @@ void draw_help()
 
 // The backdrop and the level, with the decorative strokes dimmed while the
 // stroke-kind view is on; leaves the view's model-view matrix current.
-void draw_level() { renderer.draw(level, current_view(), dim_decorative ? dim_factor : 1.0f); }
+void draw_level() { frame_drawing().static_layer(renderer, level, current_view(), dim_decorative ? dim_factor : 1.0f); }
 
 // One frame's changes, before it is drawn: the level learns where the
 // ragdoll preview stands (nothing in the editor moves by itself).
@@ -385,7 +385,7 @@ void draw()
 {
     draw_level();
     if (have_ragdoll) {
-        rag->draw();
+        frame_drawing().ragdoll(*rag);
     }
 
     draw_text();

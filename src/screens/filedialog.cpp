@@ -15,8 +15,8 @@
 #include "confirm.h"
 #include "constants.h"
 #include "crayle.h"
-#include "fast_draw.h"
 #include "kept_frame.h"
+#include "level_renderer.h"
 #include "level.h"
 #include "message.h"
 #include "palette.h"
@@ -53,6 +53,8 @@ int sel = -1;
 char fname[512];
 // Scans of the slot folder (find_files) so far.
 unsigned int scans;
+// The dialog's picture as last drawn (draw_kept_picture).
+KeptFrame kept_picture;
 
 const GLfixed fx_one = 65536;
 
@@ -213,11 +215,10 @@ void draw_picture()
     }
 }
 
-// The picture restored from the copy kept while nothing it shows changes
-// (the fast drawing path); drawn and kept again otherwise.
+// The picture restored from the copy kept while nothing it shows changes;
+// drawn and kept again otherwise (FrameDrawing::picture).
 void draw_kept_picture()
 {
-    static KeptFrame kept;
     bind_font(crayle_font);
     std::vector<uint64_t> key;
     KeptFrame::add_drawing_state(&key);
@@ -242,23 +243,14 @@ void draw_kept_picture()
     for (const FileSlot &f : slot) {
         key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));
     }
-    if (!kept.restore(key)) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw_picture();
-        kept.keep(key);
-    }
+    frame_drawing().picture(kept_picture, key, draw_picture);
 }
 
 void disp()
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (fast_drawing) {
-        draw_kept_picture();  // clears only when it draws
-    } else {
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw_picture();
-    }
+    draw_kept_picture();  // clears only when it draws
     draw_msg();
     glutSwapBuffers();
 }

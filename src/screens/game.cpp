@@ -363,8 +363,8 @@ void draw()
     view.aspect = aspect;
     view.width = width;
     view.height = height;
-    renderer.draw(level, view);  // leaves the view's model-view matrix current
-    rag->draw();
+    frame_drawing().static_layer(renderer, level, view, 1.0f);  // leaves the view's model-view matrix current
+    frame_drawing().ragdoll(*rag);
 
     draw_text(shown_msec);
     draw_msg();

@@ -1,7 +1,7 @@
 // A copy of the frame buffer kept under a key, for a picture (or the static
 // part of one) that depends only on values the key lists: while the key is
 // unchanged the copy is restored instead of drawing the picture again. Used
-// on the fast drawing path only (fast_draw.h).
+// by the screens' drawing (FrameDrawing, level_renderer.h).
 #ifndef SCRAWLIX_KEPT_FRAME_H_
 #define SCRAWLIX_KEPT_FRAME_H_
 

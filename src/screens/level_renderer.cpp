@@ -10,6 +10,7 @@
 
 #include "backdrop.h"
 #include "fast_draw.h"
+#include "ragdoll.h"
 #include "level.h"
 #include "polyline.h"
 
@@ -439,13 +440,6 @@ void LevelRenderer::draw(const Level *level, const View &v, float decor_dim)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const CullBox cull = view.cull_box(view.pan_x());
-    if (!fast_drawing) {
-        load_view(view.pan_x());
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw_backdrop();
-        level->draw(LevelLook{nullptr, dim});
-        return;
-    }
     draw_layer(level, cull);
     draw_overlay(level, cull);
 }
@@ -471,3 +465,30 @@ void LevelRenderer::forget()
     scroll->key.clear();
     scroll->failed = false;
 }
+
+void FrameDrawing::static_layer(LevelRenderer &renderer, const Level *level, const View &view, float decor_dim)
+{
+    renderer.draw(level, view, decor_dim);
+}
+
+void FrameDrawing::ragdoll(const Ragdoll &rag) { rag.draw(); }
+
+void FrameDrawing::picture(KeptFrame &kept, const std::vector<uint64_t> &key, void (*draw)())
+{
+    if (!kept.restore(key)) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw();
+        kept.keep(key);
+    }
+}
+
+namespace {
+
+FrameDrawing games_drawing;
+FrameDrawing *drawing_in_use = &games_drawing;
+
+}  // namespace
+
+FrameDrawing &frame_drawing() { return *drawing_in_use; }
+
+void use_frame_drawing(FrameDrawing *d) { drawing_in_use = d ? d : &games_drawing; }

@@ -14,6 +14,8 @@
 #include "level.h"
 #include "view.h"
 
+class Ragdoll;
+
 // Since the start: pieces of the level recorded ahead, and tiles whose rest
 // had to be recorded at once because a frame needed them.
 struct StaticLayerCounts {
@@ -31,7 +33,7 @@ public:
     // view shows it, with non-collidable finished strokes dimmed by
     // decor_dim (1: as drawn); leaves the view's model-view matrix
     // (glTranslatef(-view.pan, 0, 0)) current for what the screen draws over
-    // it. On the fast path a copy of the result is kept and restored instead
+    // it. A copy of the result is kept and restored instead
     // (no clearing needed) while the level, the view, the dimming, the
     // backdrop and the drawing state are unchanged, and while only the
     // view's pan changes from frame to frame (scrolling) the level's
@@ -83,5 +85,28 @@ private:
     std::unique_ptr<ScrollLayer> scroll;
     StaticLayerCounts stats = {0, 0};
 };
+
+// How the screens draw what they draw with caches: the static layer
+// (through the screen's LevelRenderer), the ragdoll over it, and a picture
+// kept while its key is unchanged (the slot dialog's). The game draws the
+// fast way, this class's own; a drawing that keeps and culls nothing may
+// take its place (use_frame_drawing), as the tests' plain reference does.
+class FrameDrawing {
+public:
+    virtual ~FrameDrawing() = default;
+    // renderer.draw(level, view, decor_dim).
+    virtual void static_layer(LevelRenderer &renderer, const Level *level, const View &view, float decor_dim);
+    // rag.draw().
+    virtual void ragdoll(const Ragdoll &rag);
+    // Restores the picture kept under key, or clears the colour buffer,
+    // calls draw and keeps the result under key.
+    virtual void picture(KeptFrame &kept, const std::vector<uint64_t> &key, void (*draw)());
+};
+
+// The drawing the screens use: the one use_frame_drawing gave, else the
+// game's own.
+FrameDrawing &frame_drawing();
+// Puts d in the place of the game's drawing (nullptr: the game's own again).
+void use_frame_drawing(FrameDrawing *d);
 
 #endif

@@ -1,7 +1,8 @@
-// The fast drawing path of the game world and its switch. The plain path -
-// every stroke's curve evaluated and every stroke and the backdrop drawn
-// every frame - stays as the reference the fast path is tested against
-// pixel for pixel (tests/src/screens/fast_draw_test.cpp).
+// The fast drawing path of the game world. The plain drawing - every
+// stroke's curve evaluated and every stroke and the backdrop drawn every
+// frame - is the tests' reference (tests/src/screens/plain_draw.cpp), which
+// the fast path is compared against pixel for pixel
+// (tests/src/screens/fast_draw_test.cpp).
 //
 // The fast path
 //   - draws a stroke from its geometry computed once per change of the line
@@ -23,9 +24,6 @@
 
 struct CullBox;
 struct StrokeGeometry;
-
-// True (the default): the fast path; false: the plain reference path.
-extern bool fast_drawing;
 
 // True when no quad of g reaches into cull (and for a stroke without quads).
 bool stroke_outside_view(const StrokeGeometry &g, const CullBox &cull);

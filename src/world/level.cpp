@@ -421,9 +421,6 @@ void Level::draw(const LevelLook &look) const
 int Level::item_quads(int i, const LevelLook &look) const
 {
     if (i >= 0 && i < get_line_count()) {
-        if (!fast_drawing) {
-            return 1;
-        }
         const StrokeGeometry &g = lines[(size_t)i]->get_geometry(16);
         if (look.cull && stroke_outside_view(g, *look.cull)) {
             return 0;
@@ -441,10 +438,6 @@ void Level::draw_item(int i, const LevelLook &look, int first, int count) const
         const bool dim = look.decor_dim != 1.0f && i < get_finished_line_count() && !line_colid[(size_t)i];
         if (dim) {
             color = Color(color.x * look.decor_dim, color.y * look.decor_dim, color.z * look.decor_dim, color.w);
-        }
-        if (!fast_drawing) {
-            draw_crayle_line(line, 16, color);
-            return;
         }
         const StrokeGeometry &g = line->get_geometry(16);
         if (look.cull && stroke_outside_view(g, *look.cull)) {

@@ -6,8 +6,6 @@
 #include <math/vector.h>
 #include <vorn/gl.h>
 
-#include "fast_draw.h"
-
 namespace {
 
 // To 16.16 fixed point, truncated toward zero. Values beyond the fixed range
@@ -171,20 +169,14 @@ void PolyLine::emit_quad_count(int n, StrokeVertexSink sink, void *ctx) const
     float dt = 1.0f / (float)n;
     float rad = width * 0.5f;
 
-    // The fast path evaluates each sample once: the end of quad i is the
-    // start of quad i + 1 (the same parameter, computed the same way). The
-    // plain path evaluates both ends of every quad.
+    // Each sample is evaluated once: the end of quad i is the start of quad
+    // i + 1 (the same parameter, computed the same way).
     Vector2 pt1 = get_curve_point(0.0f);
     Vector2 nrm1 = get_curve_normal(0.0f);
     for (int i = 0; i < n; i++) {
         float t1 = (float)(i + 1) * dt;
         Vector2 pt0 = pt1;
         Vector2 nrm0 = nrm1;
-        if (!fast_drawing) {
-            float t0 = (float)i * dt;
-            pt0 = get_curve_point(t0);
-            nrm0 = get_curve_normal(t0);
-        }
         pt1 = get_curve_point(t1);
         nrm1 = get_curve_normal(t1);
 
@@ -201,25 +193,15 @@ void PolyLine::emit_quad_count(int n, StrokeVertexSink sink, void *ctx) const
     }
 }
 
-static void gl_vertex_sink(void *, const StrokeVertex &v)
-{
-    glTexCoord3x(v.s, v.t, 0);
-    glVertex3x(v.x, v.y, 0);
-}
-
 void PolyLine::draw(float samples_per_unit, const Color *col) const
 {
     const Color &c = col ? *col : color;
     glBegin(GL_QUADS);
     glColor4x(to_fixed(c.x), to_fixed(c.y), to_fixed(c.z), 0x10000);
-    if (fast_drawing) {
-        // The same vertices, computed once per change of the line.
-        for (const StrokeVertex &v : get_geometry(samples_per_unit).verts) {
-            glTexCoord3x(v.s, v.t, 0);
-            glVertex3x(v.x, v.y, 0);
-        }
-    } else {
-        emit_quads(samples_per_unit, gl_vertex_sink, 0);
+    // The vertices of emit_quads, computed once per change of the line.
+    for (const StrokeVertex &v : get_geometry(samples_per_unit).verts) {
+        glTexCoord3x(v.s, v.t, 0);
+        glVertex3x(v.x, v.y, 0);
     }
     glEnd();
 }

@@ -7,7 +7,6 @@
 #include <dromble/dromble.h>
 
 #include "crayle.h"
-#include "fast_draw.h"
 #include "polyline.h"
 
 namespace {
@@ -105,8 +104,6 @@ void limb_stroke(const Box &box, const Vector2 *c, const Color &color, PolyLine 
     stroke->set_color(color);
 }
 
-const float limb_samples_per_unit = 200;
-
 // The fast path draws a limb from its stroke geometry in the limb's own
 // frame (pose 0 at the origin), computed once per outline, turned and moved
 // to the body's pose in fixed point every frame - no curve is evaluated per
@@ -192,7 +189,7 @@ bool draw_limb_fast(const Box &box, KeptLimb &kept, std::vector<StrokeVertex> &w
     PolyLine world_stroke;
     limb_stroke(box, corners, color, &world_stroke);
     const std::vector<StrokeVertex> &local =
-        local_geometry(kept, box, world_stroke.get_quad_count(limb_samples_per_unit));
+        local_geometry(kept, box, world_stroke.get_quad_count(Ragdoll::limb_samples_per_unit));
 
     // cos and sin in 2.30, the position in 32.32.
     const int64_t c = std::llround(cos_a * 1073741824.0);
@@ -401,7 +398,7 @@ void Ragdoll::get_limb_stroke(BodyPart part, PolyLine *stroke) const
 void Ragdoll::draw() const
 {
     for (int i = 0; i < RAGDOLL_NUM_BOXES; i++) {
-        if (fast_drawing && draw_limb_fast(boxes[i], limb_drawing->kept[i], limb_drawing->world, *bodies[i], color)) {
+        if (draw_limb_fast(boxes[i], limb_drawing->kept[i], limb_drawing->world, *bodies[i], color)) {
             continue;
         }
         PolyLine stroke;

@@ -101,7 +101,10 @@ public:
     // The stroke draw() uses for a limb at its body's current pose: limbs
     // as straight bars as wide as the part, torso and head as closed loops.
     void get_limb_stroke(BodyPart part, PolyLine *stroke) const;
-    // Every part's stroke in the ragdoll's colour, 200 quads per unit.
+    // Quads per world unit of a limb's stroke.
+    static constexpr float limb_samples_per_unit = 200;
+    // Every part's stroke in the ragdoll's colour, limb_samples_per_unit
+    // quads per unit.
     void draw() const;
     void draw_outline() const;
 

@@ -32,7 +32,7 @@
 
 #include "constants.h"
 #include "editor.h"
-#include "fast_draw.h"
+#include "plain_draw.h"
 #include "level.h"
 #include "level_renderer.h"
 #include "game.h"
@@ -164,7 +164,7 @@ protected:
     void TearDown() override
     {
         sdlglut_test_on_swap(nullptr);
-        fast_drawing = true;
+        set_fast_drawing(true);
         ScreensTest::TearDown();
     }
 
@@ -193,7 +193,7 @@ protected:
             if (!frames_out) {
                 _exit(2);
             }
-            fast_drawing = false;
+            set_fast_drawing(false);
             sdlglut_test_on_swap(write_frame);
             session();
             _exit(fclose(frames_out) == 0 && !::testing::Test::HasFailure() ? 0 : 3);
@@ -212,7 +212,7 @@ protected:
         diff_per_frame.clear();
         blocks_per_frame.clear();
         frames_missing = 0;
-        fast_drawing = true;
+        set_fast_drawing(true);
         sdlglut_test_on_swap(compare_frame);
         session();
         sdlglut_test_on_swap(nullptr);
@@ -418,12 +418,12 @@ TEST_F(FastDrawTest, RagdollAtAnyPoseAsOnThePlainPath)
             b->set_angle(p.angle + p.turn * (float)i);
         }
         for (int pass = 0; pass < 2; pass++) {
-            fast_drawing = pass == 1;
+            set_fast_drawing(pass == 1);
             glClear(GL_COLOR_BUFFER_BIT);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
             glTranslatef(-p.x, -p.y, 0);
-            rag->draw();
+            frame_drawing().ragdoll(*rag);
             if (pass == 0) {
                 std::copy(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H, plain.begin());
             }
@@ -471,7 +471,7 @@ TEST_F(FastDrawTest, LevelDrawnInPiecesSameAsWhole)
 {
     Level level;
     ASSERT_TRUE(level.from_bytes(walk_level().b));
-    fast_drawing = true;
+    set_fast_drawing(true);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(-0.4f, 0, 0);
@@ -509,7 +509,7 @@ TEST_F(FastDrawTest, LevelRecordedAheadWhileTheViewRests)
 {
     Level level;
     ASSERT_TRUE(level.from_bytes(walk_level().b));
-    fast_drawing = true;
+    set_fast_drawing(true);
     LevelRenderer renderer;
     auto frame_at = [&level, &renderer](float pan) { renderer.draw(&level, view_at(pan)); };
     const StaticLayerCounts before = renderer.counts();
@@ -546,7 +546,7 @@ TEST_F(FastDrawTest, ScrolledFrameSameOverAnyLeftover)
     glClear(GL_COLOR_BUFFER_BIT);
     draw_backdrop();
     const std::vector<uint16_t> back(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
-    fast_drawing = true;
+    set_fast_drawing(true);
     LevelRenderer renderer;
     std::vector<uint16_t> over_clear(W * H);
     const float steps[] = {0.01f, 0.37f, -0.5f, 1.2f, -2.0f};
