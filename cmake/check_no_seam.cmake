@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 # cmake -DNM=<nm> -DSEAM=<libscrawlix_testing.a> -DGAME=<program>
 #       -DWITH_SEAM=<program that links the seam>
-#       [-DWITH_ORACLE=<program that links the renderer's test build>] -P check_no_seam.cmake
+#       [-DWITH_ORACLE=<program that links the renderer's test build>]
+#       [-DWITH_PLAIN=<program that links the plain drawing reference>] -P check_no_seam.cmake
 # Fails when the game holds any of the test seam. The seam is every global
 # symbol the scrawlix_testing library defines, and every symbol named like
 # one (sdlglut_test_*, parts_test_*, sound_test_*): the library's symbols must all be named
@@ -20,6 +21,10 @@ set(switches "test_hook|fake_clock")
 # The renderer's oracle switches (vorn::raster_path, vorn::wide_replay),
 # defined only in its test build (vorn_test_paths).
 set(oracle_pattern "4vorn(11raster_path|11wide_replay)E")
+# The screens' plain drawing, the reference the fast one is compared
+# against, is chosen with set_fast_drawing, defined only in the screen tests
+# (tests/src/screens/plain_draw.cpp); the game once had a fast_drawing switch.
+set(plain_pattern "fast_drawing")
 
 # Symbol names from `nm <file> <args...>` (mangled, one per list entry) whose
 # type letter matches `types`. Result in <out>.
@@ -44,7 +49,8 @@ function(seam_in out file)
   symbols(all ${file} "[A-Za-z?-]")
   set(found)
   foreach(name ${all})
-    if(name MATCHES "${pattern}" OR name MATCHES "${oracle_pattern}" OR name IN_LIST seam_defined)
+    if(name MATCHES "${pattern}" OR name MATCHES "${oracle_pattern}" OR name MATCHES "${plain_pattern}"
+       OR name IN_LIST seam_defined)
       list(APPEND found ${name})
     endif()
   endforeach()
@@ -79,6 +85,13 @@ if(WITH_ORACLE)
   seam_in(oracle ${WITH_ORACLE})
   if(NOT "_ZN4vorn11raster_pathE" IN_LIST oracle OR NOT "_ZN4vorn11wide_replayE" IN_LIST oracle)
     message(FATAL_ERROR "the scan does not find the renderer's oracle switches in ${WITH_ORACLE}, which links them")
+  endif()
+endif()
+
+if(WITH_PLAIN)
+  seam_in(plain ${WITH_PLAIN})
+  if(NOT "_Z16set_fast_drawingb" IN_LIST plain)
+    message(FATAL_ERROR "the scan does not find the plain drawing's switch (set_fast_drawing) in ${WITH_PLAIN}, which links it")
   endif()
 endif()
 
