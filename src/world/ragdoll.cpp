@@ -107,8 +107,9 @@ void limb_stroke(const Box &box, const Vector2 *c, const Color &color, PolyLine 
 // The fast path draws a limb from its stroke geometry in the limb's own
 // frame (pose 0 at the origin), computed once per outline, turned and moved
 // to the body's pose in fixed point every frame - no curve is evaluated per
-// frame. The plain path evaluates the limb's curve at its pose every frame;
-// the two differ by rounding only (a vertex by a few 1/65536 units, which
+// frame. The plain path - the limb's stroke at its pose (get_limb_stroke),
+// drawn as any stroke; the tests' reference draws every limb so - evaluates
+// the curve at the pose every frame; the two differ by rounding only (a vertex by a few 1/65536 units, which
 // moves an edge pixel now and then; the oracle test bounds it).
 //
 // The number of quads follows the length of the limb's stroke at its pose
@@ -165,7 +166,7 @@ int32_t trunc_shift(int64_t v, int shift) { return (int32_t)(v >= 0 ? v >> shift
 
 // Draws limb (outline box) at body's pose from its local geometry; false
 // (nothing drawn) when the pose is outside the range the fixed-point
-// transform covers, for the plain path to draw.
+// transform covers, for the plain path (Ragdoll::draw) to draw.
 bool draw_limb_fast(const Box &box, KeptLimb &kept, std::vector<StrokeVertex> &world, const Body &body,
                     const Color &color)
 {
