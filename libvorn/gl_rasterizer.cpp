@@ -761,10 +761,10 @@ void choose_for_state(state_pick &k, uint32_t bits, const tex2d *t)
     k.narrow_rows = k.path == RASTER_FAST_NARROW || sizeof(void *) < 8;
 
     poly_consts &pc = k.pc;
-    pc = poly_consts{};
     pc.sfac = k.sfac;
     pc.dfac = k.dfac;
     int tex_mode = t ? TEX_MUL : TEX_OFF;
+    pc.tpx = pc.tpy = pc.tmx = pc.tmy = 0;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
         const int px = small_pow2(t->x), py = small_pow2(t->y);
         if (px >= 0 && py >= 0 && t->xpow == px && t->xmask == t->x - 1 && t->ymask == t->y - 1) {
@@ -782,6 +782,8 @@ void choose_for_state(state_pick &k, uint32_t bits, const tex2d *t)
         pc.txpow = t->xpow;
     } else {
         pc.tpix = &no_image_texel;
+        pc.twm = pc.thm = 0;
+        pc.txmask = pc.tymask = pc.txpow = 0;
     }
     k.tex_mode = tex_mode;
 
