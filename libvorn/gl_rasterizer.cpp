@@ -691,19 +691,6 @@ template <class W, bool NARROW> void rows_tex_alpha(const poly_consts &pc, const
     }
 }
 
-// The fast rows for a polygon that span_loop<false, TEX_SHIFT, BLEND_ALPHA,
-// ZM_CONST> would fill, or null when the plain loops are asked for.
-rows_fn pick_fast_rows(poly_consts &pc)
-{
-    const raster_path_kind path = vorn::raster_path;
-    if (path == RASTER_REFERENCE) return nullptr;
-    const bool narrow = path == RASTER_FAST_NARROW || sizeof(void *) < 8;
-    pc.ta = tex_alpha_tables_for(pc, narrow);
-    const bool short_w = 16 + pc.tpx + pc.tpy <= 32;
-    if (narrow) return short_w ? rows_tex_alpha<uint32_t, true> : rows_tex_alpha<uint64_t, true>;
-    return short_w ? rows_tex_alpha<uint32_t, false> : rows_tex_alpha<uint64_t, false>;
-}
-
 bool frame_buffer_ready()
 {
     const raster_tables &t = state.ras;
@@ -719,53 +706,63 @@ const tex2d *bound_texture()
     return state.tex[name];
 }
 
-}  // namespace
+// State-word bits the choice of loops depends on.
+constexpr uint32_t PICK_BITS = (1u << GL_SMOOTH) | (1u << GL_CULL_FACE) | (1u << GL_DEPTH_TEST) |
+                               (1u << STATE_BIT_DEPTH_WRITE) | (1u << GL_BLEND) | (1u << GL_TEXTURE_2D);
 
-// ---------------------------------------------------------------------------
-// Polygons
-// ---------------------------------------------------------------------------
+// The loops and constants chosen for the current state, kept with what they
+// were chosen from and chosen again only when that has changed. The key is
+// the few values read, not fglStateChanges(): the counter moves with every
+// matrix change (several per frame of strokes), which never changes the
+// choice, and the renderer's tests set the context record directly without
+// moving it. Texture images are covered by the upload count (an object's
+// image can change under the same name and address). What varies per polygon
+// (the flat colour, whether colour and depth vary across it) selects among
+// the loops chosen.
+struct state_pick {
+    bool valid;  // false until the first polygon
+    // What the choice was made from.
+    uint32_t bits;  // state.s & PICK_BITS
+    unsigned sfac, dfac;
+    const tex2d *tex;  // bound_texture()
+    uint32_t uploads;  // images given or taken away (the texture's image may be another)
+    int front_face;
+    raster_path_kind path;
+    // The choice.
+    poly_consts pc;  // texture addressing and blend factors; colour per polygon
+    int tex_mode, blend;
+    bool gouraud, cull, dtest, dwrite, ccw;
+    bool narrow_div;     // edge slopes divided in 32 bits
+    bool narrow_rows;    // the fast rows' 32-bit lane layout
+    span_fn fill[2][2];  // by [colour varies][depth varies], null until needed
+    rows_fn fast_rows;   // the fast loop's rows where it applies, else null
+};
 
-void gl_draw_polygon(vertex *points, int count)
+// Like the tables above, kept across contexts: a new context's textures are
+// other objects or come with new uploads.
+state_pick pick_cache;
+
+void choose_for_state(state_pick &k, uint32_t bits, const tex2d *t)
 {
-    if (!points || count < 2 || !frame_buffer_ready()) return;
-    vertex moved[MAX_PRIM_VERTICES];
-    if (state.capture && !(points = capture_polygon(points, count, moved))) return;
-    const raster_tables &ras = state.ras;
-    const int xres = ras.xres, yres = ras.yres;
-    const uint32_t s = state.s;
-    const bool gouraud = (s & 1u) != 0;
-    const bool cull = ((s >> GL_CULL_FACE) & 1u) != 0;
-    const bool dtest = ((s >> GL_DEPTH_TEST) & 1u) != 0;
-    const bool dwrite = ((s >> STATE_BIT_DEPTH_WRITE) & 1u) != 0;
-    const vertex &p0 = points[0];
+    k.bits = bits;
+    k.sfac = state.src_blend;
+    k.dfac = state.dst_blend;
+    k.tex = t;
+    k.uploads = state.uploads;
+    k.front_face = state.front_face;
+    k.path = vorn::raster_path;
+    k.gouraud = (bits & (1u << GL_SMOOTH)) != 0;
+    k.cull = (bits & (1u << GL_CULL_FACE)) != 0;
+    k.dtest = (bits & (1u << GL_DEPTH_TEST)) != 0;
+    k.dwrite = (bits & (1u << STATE_BIT_DEPTH_WRITE)) != 0;
+    k.ccw = state.front_face == static_cast<int>(GL_CCW);
+    // Machines without a 64-bit division divide the edge slopes in 32 bits.
+    k.narrow_div = k.path == RASTER_FAST_NARROW || (k.path == RASTER_FAST && sizeof(void *) < 8);
+    k.narrow_rows = k.path == RASTER_FAST_NARROW || sizeof(void *) < 8;
 
-    // Attributes that are the same at every vertex are the same at every pixel
-    // (their slopes are all zero), so they need no interpolation.
-    bool color_varies = false, z_varies = false;
-    int64_t min_row = row_of(p0.y), max_row = min_row;
-    for (int i = 1; i < count; i++) {
-        const vertex &p = points[i];
-        if (p.r != p0.r || p.g != p0.g || p.b != p0.b || p.a != p0.a) color_varies = true;
-        if (p.z != p0.z) z_varies = true;
-        int64_t row = row_of(p.y);
-        min_row = std::min(min_row, row);
-        max_row = std::max(max_row, row);
-    }
-    const int64_t row_begin = std::max<int64_t>(0, min_row);
-    const int64_t row_end = std::min<int64_t>(yres, max_row);
-    if (row_begin >= row_end) return;
-
-    const bool gour = gouraud && color_varies;
-    const tex2d *t = bound_texture();
-
-    poly_consts pc;
-    pc.cr = chan8(p0.r);
-    pc.cg = chan8(p0.g);
-    pc.cb = chan8(p0.b);
-    pc.ca = chan8(p0.a);
-    pc.sfac = state.src_blend;
-    pc.dfac = state.dst_blend;
-    state.fa_tables.built = false;  // they hold the colour of the previous polygon
+    poly_consts &pc = k.pc;
+    pc.sfac = k.sfac;
+    pc.dfac = k.dfac;
     int tex_mode = t ? TEX_MUL : TEX_OFF;
     pc.tpx = pc.tpy = pc.tmx = pc.tmy = 0;
     if (t && t->pixels && t->x > 0 && t->y > 0) {
@@ -788,26 +785,120 @@ void gl_draw_polygon(vertex *points, int count)
         pc.twm = pc.thm = 0;
         pc.txmask = pc.tymask = pc.txpow = 0;
     }
+    k.tex_mode = tex_mode;
 
     int blend = BLEND_NONE;
-    if ((s >> GL_BLEND) & 1u) {
+    if (bits & (1u << GL_BLEND)) {
         if (pc.sfac == GL_SRC_ALPHA && pc.dfac == GL_ONE_MINUS_SRC_ALPHA)
             blend = BLEND_ALPHA;
         else if (!(pc.sfac == GL_ONE && pc.dfac == GL_ZERO))
             blend = BLEND_ANY;
     }
-    const bool zpix = dtest || z_varies;
-    int zm = ZM_CONST;
-    if (zpix) zm = dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
+    k.blend = blend;
+    k.fill[0][0] = k.fill[0][1] = k.fill[1][0] = k.fill[1][1] = nullptr;
+
+    // The fast rows: flat colour, power-of-two texture, alpha blending,
+    // constant depth without depth test.
+    k.fast_rows = nullptr;
+    if (tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && !k.dtest && k.path != RASTER_REFERENCE) {
+        const bool narrow = k.narrow_rows;
+        const bool short_w = 16 + pc.tpx + pc.tpy <= 32;
+        if (narrow)
+            k.fast_rows = short_w ? rows_tex_alpha<uint32_t, true> : rows_tex_alpha<uint64_t, true>;
+        else
+            k.fast_rows = short_w ? rows_tex_alpha<uint32_t, false> : rows_tex_alpha<uint64_t, false>;
+    }
+}
+
+// The choice for the current state, made again only when it may differ.
+state_pick &current_pick()
+{
+    state_pick &k = pick_cache;
+    const tex2d *t = bound_texture();
+    const uint32_t bits = state.s & PICK_BITS;
+    if (!k.valid || k.bits != bits || k.sfac != state.src_blend || k.dfac != state.dst_blend || k.tex != t ||
+        k.uploads != state.uploads || k.front_face != state.front_face || k.path != vorn::raster_path) {
+        choose_for_state(k, bits, t);
+        k.valid = true;
+    }
+    return k;
+}
+
+// The span loop of the choice for a polygon whose colour and depth vary or not.
+span_fn pick_fill(state_pick &k, bool gour, bool z_varies)
+{
+    span_fn &f = k.fill[gour][z_varies];
+    if (!f) {
+        int zm = ZM_CONST;
+        if (k.dtest || z_varies)
+            zm = k.dtest ? (k.dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (k.dwrite ? ZM_PIXEL_W : ZM_PIXEL);
+        f = pick_span(gour, k.tex_mode, k.blend, zm);
+    }
+    return f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Polygons
+// ---------------------------------------------------------------------------
+
+void gl_draw_polygon(vertex *points, int count)
+{
+    if (!points || count < 2 || !frame_buffer_ready()) return;
+    vertex moved[MAX_PRIM_VERTICES];
+    if (state.capture && !(points = capture_polygon(points, count, moved))) return;
+    const raster_tables &ras = state.ras;
+    const int xres = ras.xres, yres = ras.yres;
+    const vertex &p0 = points[0];
+
+    // Attributes that are the same at every vertex are the same at every pixel
+    // (their slopes are all zero), so they need no interpolation.
+    bool color_varies = false, z_varies = false;
+    int64_t min_row = row_of(p0.y), max_row = min_row;
+    for (int i = 1; i < count; i++) {
+        const vertex &p = points[i];
+        if (p.r != p0.r || p.g != p0.g || p.b != p0.b || p.a != p0.a) color_varies = true;
+        if (p.z != p0.z) z_varies = true;
+        int64_t row = row_of(p.y);
+        min_row = std::min(min_row, row);
+        max_row = std::max(max_row, row);
+    }
+    const int64_t row_begin = std::max<int64_t>(0, min_row);
+    const int64_t row_end = std::min<int64_t>(yres, max_row);
+    if (row_begin >= row_end) return;
+
+    state_pick &k = current_pick();
+    const bool gour = k.gouraud && color_varies;
+    const bool cull = k.cull, dwrite = k.dwrite;
+    const tex2d *const t = k.tex;
+    const int tex_mode = k.tex_mode;
+
+    poly_consts &pc = k.pc;
+    pc.cr = chan8(p0.r);
+    pc.cg = chan8(p0.g);
+    pc.cb = chan8(p0.b);
+    pc.ca = chan8(p0.a);
+    state.fa_tables.built = false;  // they hold the colour of the previous polygon
+    const bool zpix = k.dtest || z_varies;
     pc.ta = nullptr;
-    const span_fn fill = state.capture ? pick_capture(gour, tex_mode, blend, zm) : pick_span(gour, tex_mode, blend, zm);
-    if (!fill) {
-        capture_fail();
-        return;
+    span_fn fill;
+    if (state.capture) {
+        int zm = ZM_CONST;
+        if (zpix) zm = k.dtest ? (dwrite ? ZM_PIXEL_TW : ZM_PIXEL_T) : (dwrite ? ZM_PIXEL_W : ZM_PIXEL);
+        fill = pick_capture(gour, tex_mode, k.blend, zm);
+        if (!fill) {
+            capture_fail();
+            return;
+        }
+    } else {
+        fill = pick_fill(k, gour, z_varies);
     }
     rows_fn fast_rows = nullptr;
-    if (!state.capture && !gour && tex_mode == TEX_SHIFT && blend == BLEND_ALPHA && zm == ZM_CONST)
-        fast_rows = pick_fast_rows(pc);
+    if (k.fast_rows && !state.capture && !gour && !z_varies) {
+        fast_rows = k.fast_rows;
+        pc.ta = tex_alpha_tables_for(pc, k.narrow_rows);
+    }
 
     // Constant depth without depth test: the near-plane test decides for the
     // whole polygon, which draws nothing at all when it fails.
@@ -816,17 +907,13 @@ void gl_draw_polygon(vertex *points, int count)
     const uint32_t depth_const = static_cast<uint32_t>(zc) + 0x10000u;
 
     // Edge tables.
-    // Machines without a 64-bit division divide the edge slopes in 32 bits.
-    const raster_path_kind path = vorn::raster_path;
-    const bool narrow_div = path == RASTER_FAST_NARROW || (path == RASTER_FAST && sizeof(void *) < 8);
     edge_needs need{zpix, gour, t != nullptr};
-    const auto walk = narrow_div ? walk_edge<true> : walk_edge<false>;
+    const auto walk = k.narrow_div ? walk_edge<true> : walk_edge<false>;
     for (int i = 0; i + 1 < count; i++) walk(points[i], points[i + 1], need);
     walk(points[count - 1], points[0], need);
 
-    const bool ccw = state.front_face == static_cast<int>(GL_CCW);
-    const edge *stab = ccw ? ras.right_edge : ras.left_edge;
-    const edge *etab = ccw ? ras.left_edge : ras.right_edge;
+    const edge *stab = k.ccw ? ras.right_edge : ras.left_edge;
+    const edge *etab = k.ccw ? ras.left_edge : ras.right_edge;
     const int *const scanline_offset = ras.scanline_offset;
     uint16_t *const colour = ras.fb->color_buffer;
     uint32_t *const depth = ras.fb->depth_buffer;
