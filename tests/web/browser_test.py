@@ -108,6 +108,9 @@ class DevTools:
     def __init__(self, ws_url, timeout=60):
         self.ws = WebSocket(ws_url, timeout)
         self.next_id = 0
+        # What the page said on its console as an error, and exceptions it
+        # threw, as they arrive between the answers.
+        self.console_errors = []
 
     def call(self, method, **params):
         self.next_id += 1
@@ -115,10 +118,20 @@ class DevTools:
         self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
         while True:
             msg = json.loads(self.ws.recv())
+            self._note_event(msg)
             if msg.get("id") == my_id:
                 if "error" in msg:
                     raise Failure(f"{method}: {msg['error']}")
                 return msg.get("result", {})
+
+    def _note_event(self, msg):
+        method = msg.get("method")
+        p = msg.get("params", {})
+        if method == "Runtime.consoleAPICalled" and p.get("type") in ("error", "assert"):
+            self.console_errors.append(" ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", [])))
+        elif method == "Runtime.exceptionThrown":
+            d = p.get("exceptionDetails", {})
+            self.console_errors.append(d.get("exception", {}).get("description", d.get("text", "exception")))
 
     def eval(self, expr):
         r = self.call("Runtime.evaluate", expression=expr, returnByValue=True, awaitPromise=True)
@@ -443,6 +456,17 @@ def run(args, log):
         log(f"game: 'well done!' after {f1 - f0} frames; main-loop time {(ms1 - ms0) / max(1, f1 - f0):.2f} ms "
             f"per frame (performance.now, indication only)")
         s.wait("scrawlix.screen() === 0", "the return to the menu", 30)
+        checks += 1
+
+        # 9. Sound: the audio the game opened runs after the key presses (a
+        # browser keeps it suspended until a gesture), and the whole session
+        # left no error on the console.
+        audio = s.dt.eval("(typeof SDL !== 'undefined' && SDL.audioContext) ? SDL.audioContext.state : 'none'")
+        log(f"audio after the key presses: {audio}")
+        if audio != "running":
+            raise Failure(f"the game's audio is {audio!r} after the key presses, not running")
+        if s.dt.console_errors:
+            raise Failure("console errors: " + "; ".join(s.dt.console_errors[:5]))
         checks += 1
         return checks
     finally:
