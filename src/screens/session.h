@@ -5,6 +5,7 @@
 //   editor -> slot dialog   dialog_mode (load or save), unsaved_changes
 //   slot dialog -> editor   dialog_slot (the slot accepted, -1 after Esc)
 //   slot dialog -> game     chosen_slot (the level "start game" plays)
+//   level select -> game    play_path, play_campaign
 //   editor -> menu          unsaved_changes (quitting asks first)
 #ifndef SCRAWLIX_SESSION_H
 #define SCRAWLIX_SESSION_H
@@ -25,6 +26,12 @@ struct Session {
     // The editor's level holds work that neither the last save nor the last
     // load has; set by the editor whenever it hands over to another screen.
     bool unsaved_changes = false;
+    // The level file the game plays next (a built-in level's or a slot's),
+    // set by the screen that starts the game; "" plays the chosen slot.
+    std::string play_path;
+    // The built-in level being played (its campaign index), -1 when the game
+    // plays anything else.
+    int play_campaign = -1;
 };
 
 extern Session session;
