@@ -454,9 +454,7 @@ void game_start()
     space->set_max_steps(max_steps_per_frame);
 
     const std::string chosen = session_slot_path(session.chosen_slot);
-    const std::string name = !session.play_path.empty() ? session.play_path
-                             : chosen.empty()           ? slot_path(0)
-                                                        : chosen;
+    const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
     playing = level->load(name.c_str());
     if (!playing) {
         show_message("failed to load level!", 2000, -1);
