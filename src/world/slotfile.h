@@ -1,9 +1,22 @@
 // Saving a level into its slot: the level file and its thumbnail "%s.png"
-// together. Both are written to temporary files beside their final names and
-// flushed to disk before either replaces anything; then the old thumbnail is
-// removed, the level renamed into place, and the new thumbnail renamed into
-// place. A crash or a kill at any moment therefore leaves the old pair, the
-// new pair, or at worst a level (old or new) without a thumbnail.
+// together.
+//
+// The rule: a save that fails leaves the old level and its old thumbnail
+// exactly as they were (the same bytes; a slot that had no thumbnail has
+// none) and reports failure only when that old pair is what is on disk; a
+// save reported as done has left the new pair. A kill or a crash at any
+// moment leaves the old pair, the new pair, or at worst a level (old or
+// new) without a thumbnail - never an empty, cut-short or mismatched pair.
+//
+// The order that gives it: both new files are written to temporary files
+// beside their final names and flushed to disk; the old pair is kept
+// reachable under backup names (hard links, or copies where the file system
+// has none); then the old thumbnail is removed, the level renamed into
+// place and the new thumbnail renamed into place. When any of those steps
+// fails, the backups are renamed back over the final names, so the old pair
+// returns; after the last step the backups are removed. Temporary and
+// backup files left by a kill are named like mkstemp's files and removed by
+// the next save into the slot (remove_stale_temps).
 //
 // Every level the game writes goes through here: the editor's saves and the
 // starter levels (save_level_slot), and Level::save (write_file_atomic). In
@@ -35,10 +48,12 @@ std::string slot_path(int slot, const char *dir = levels_dir);
 // tw x th thumbnail as PNG to fname + ".png" (without one, an old thumbnail
 // is removed: it would show another level). False when anything fails; the
 // old files are then left as they were, and *why (if not null) says why in
-// a few words. `step`, when not null, is called at each step of the save
-// with the step's number (1 temporary level written, 2 temporary thumbnail
-// written, 3 old thumbnail removed, 4 level renamed, 5 thumbnail renamed,
-// 6 done): the tests interrupt a save there.
+// a few words (a folder standing at the level's or the thumbnail's name is
+// named as such: "slot 1 is not a level file"). `step`, when not null, is
+// called at each step of the save with the step's number (1 temporary level
+// written, 2 temporary thumbnail written, 3 old pair kept under backup
+// names, 4 old thumbnail removed, 5 level renamed, 6 thumbnail renamed, 7
+// done, backups removed): the tests interrupt a save there.
 bool save_slot(const char *fname, const std::vector<unsigned char> &level_bytes, const unsigned int *thumb, int tw,
                int th, std::string *why, void (*step)(int) = nullptr);
 
@@ -63,5 +78,18 @@ void prepare_level_storage();
 // was interrupted: regular files named fname + ".XXXXXX" or
 // fname + ".png.XXXXXX" with six letters or digits, as mkstemp makes them.
 void remove_stale_temps(const char *fname);
+
+// ---- for tests ----
+
+// The file system calls of a save that create, fill, flush, link, remove or
+// rename a file.
+enum class SlotCall { Create, Write, Fsync, Link, Unlink, Rename, SyncDir };
+
+// A hook called before each such call with the call and the file it acts
+// on (for Link and Rename the source): a non-zero return is an errno the
+// call then fails with, without being made. Only tests install one (the
+// game never calls slot_fault_hook_for_tests; null removes the hook).
+using SlotFaultHook = int (*)(SlotCall call, const char *path);
+void slot_fault_hook_for_tests(SlotFaultHook hook);
 
 #endif

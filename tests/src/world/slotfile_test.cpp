@@ -81,13 +81,14 @@ struct Version {
     Bytes png;  // the thumbnail file save_slot writes
 };
 
-Version make_version(const ScratchDir &dir, int strokes, unsigned int seed)
+Version make_version(const ScratchDir &dir, int strokes, unsigned int seed, int size = 256)
 {
     Version v;
     v.level = level_bytes(strokes);
     v.thumb = thumb_pixels(seed);
+    v.thumb.resize((size_t)size * (size_t)size);
     std::string name = dir.file("reference.png");
-    EXPECT_EQ(save_image(name.c_str(), v.thumb.data(), 256, 256, QIMRA_FMT_PNG), 0);
+    EXPECT_EQ(save_image(name.c_str(), v.thumb.data(), size, size, QIMRA_FMT_PNG), 0);
     v.png = read_bytes(name);
     std::remove(name.c_str());
     return v;
@@ -208,15 +209,15 @@ TEST(SlotSave, AKillAtAnyMomentLeavesAConsistentPair)
     std::string what;
 
     // Every step of the save, in both directions.
-    for (int step = 1; step <= 6; step++) {
+    for (int step = 1; step <= 7; step++) {
         for (int dirn = 0; dirn < 2; dirn++) {
             int target = 1 - current;
             save_in_child(slot, v[target], step, -1);
             int got = check_pair(slot, v, &what);
             ASSERT_GE(got, 0) << "killed at step " << step << ": " << what;
-            bool renamed = step >= 4;
+            bool renamed = step >= 5;
             EXPECT_EQ(got, renamed ? target : current) << "step " << step;
-            EXPECT_EQ(exists(slot + ".png"), step < 3 || step >= 5) << "step " << step;
+            EXPECT_EQ(exists(slot + ".png"), step < 4 || step >= 6) << "step " << step;
             current = got;
         }
     }
@@ -285,6 +286,237 @@ TEST(SlotSave, AFailedThumbnailWriteKeepsTheOldPair)
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(read_bytes(slot), old_v.level);
     rmdir((slot + ".png").c_str());
+}
+
+// ---- injected failures ----
+
+// The calls a save made, and the ones the hook makes fail.
+struct Calls {
+    std::vector<SlotCall> made;
+    std::vector<std::string> paths;
+    std::vector<int> fail;  // indices into `made`
+    int err = EIO;
+    bool refuse_links = false;  // a file system without hard links
+};
+Calls calls;
+
+int fault_hook(SlotCall call, const char *path)
+{
+    const int i = (int)calls.made.size();
+    calls.made.push_back(call);
+    calls.paths.push_back(path);
+    if (std::find(calls.fail.begin(), calls.fail.end(), i) != calls.fail.end()) {
+        return calls.err;
+    }
+    return call == SlotCall::Link && calls.refuse_links ? EPERM : 0;
+}
+
+// Installs the hook for the lifetime of the object.
+struct FaultHook {
+    FaultHook() { slot_fault_hook_for_tests(fault_hook); }
+    ~FaultHook() { slot_fault_hook_for_tests(nullptr); }
+};
+
+void write_bytes(const std::string &name, const Bytes &b)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(b.data()), (std::streamsize)b.size());
+}
+
+void empty_dir(const ScratchDir &dir)
+{
+    for (const std::string &e : dir.entries()) {
+        std::remove(dir.file(e.c_str()).c_str());
+    }
+}
+
+// What is on disk at `name`: its bytes, or "missing".
+std::string on_disk(const std::string &name)
+{
+    if (!exists(name)) {
+        return "missing";
+    }
+    Bytes b = read_bytes(name);
+    return std::to_string(b.size()) + " bytes, hash " +
+           std::to_string(std::hash<std::string>()(std::string(b.begin(), b.end())));
+}
+
+std::string as_disk(const Bytes *b)
+{
+    return b ? std::to_string(b->size()) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>()(std::string(b->begin(), b->end())))
+             : "missing";
+}
+
+// Each file system call of a save is made to fail in turn (every step, both
+// renames, the old thumbnail's removal, the flushes, the backups), from
+// slots holding a pair, a level alone and nothing, with and without a new
+// thumbnail, on file systems with and without hard links. A save that fails
+// leaves the old files byte for byte and nothing else; one that reports
+// success leaves the new pair. Only a failed backup link (a copy is made
+// instead), the folder's flush and the removal of a backup once the new
+// pair stands may fail without failing the save.
+TEST(SlotSave, AFailureAtAnyStepKeepsTheOldPairByteForByte)
+{
+    ScratchDir dir;
+    const Version old_v = make_version(dir, 2, 11, 24), new_v = make_version(dir, 6, 12, 16);
+    const std::string slot = dir.file("level3.lvl");
+    struct Case {
+        const char *name;
+        bool old_level, old_thumb, new_thumb;
+    };
+    const Case cases[] = {
+        {"pair over pair", true, true, true},
+        {"pair over a level alone", true, false, true},
+        {"pair into an empty slot", false, false, true},
+        {"level alone over a pair", true, true, false},
+    };
+    for (const Case &c : cases) {
+        for (bool refuse_links : {false, true}) {
+            const std::string what = std::string(c.name) + (refuse_links ? ", no hard links" : "");
+            const Bytes *want_old_level = c.old_level ? &old_v.level : nullptr;
+            const Bytes *want_old_thumb = c.old_thumb ? &old_v.png : nullptr;
+            auto prepare = [&] {
+                empty_dir(dir);
+                if (c.old_level) {
+                    write_bytes(slot, old_v.level);
+                }
+                if (c.old_thumb) {
+                    write_bytes(slot + ".png", old_v.png);
+                }
+            };
+            auto save = [&](std::string *why) {
+                FaultHook hook;
+                return save_slot(slot.c_str(), new_v.level, c.new_thumb ? new_v.thumb.data() : nullptr, 16, 16, why);
+            };
+
+            // A save without failures, to learn its calls.
+            prepare();
+            calls = Calls();
+            calls.refuse_links = refuse_links;
+            std::string why;
+            ASSERT_TRUE(save(&why)) << what << ": " << why;
+            EXPECT_EQ(read_bytes(slot), new_v.level) << what;
+            EXPECT_EQ(on_disk(slot + ".png"), as_disk(c.new_thumb ? &new_v.png : nullptr)) << what;
+            EXPECT_TRUE(litter(dir).empty()) << what;
+            const std::vector<SlotCall> made = calls.made;
+            const std::vector<std::string> paths = calls.paths;
+            const auto last_rename = std::find(made.rbegin(), made.rend(), SlotCall::Rename);
+            ASSERT_NE(last_rename, made.rend()) << what;
+            const size_t last_rename_at = (size_t)(made.rend() - last_rename - 1);
+            EXPECT_EQ(std::count(made.begin(), made.end(), SlotCall::Rename), c.new_thumb ? 2 : 1) << what;
+
+            for (size_t i = 0; i < made.size(); i++) {
+                const std::string at = what + ", call " + std::to_string(i) + " on " + paths[i];
+                prepare();
+                calls = Calls();
+                calls.refuse_links = refuse_links;
+                calls.fail = {(int)i};
+                calls.err = i % 2 ? EIO : ENOSPC;
+                why = "untouched";
+                const bool ok = save(&why);
+                const bool may_pass = made[i] == SlotCall::Link || made[i] == SlotCall::SyncDir ||
+                                      (made[i] == SlotCall::Unlink && i > last_rename_at);
+                EXPECT_EQ(ok, may_pass) << at;
+                if (ok) {
+                    EXPECT_EQ(why, "untouched") << at;
+                    EXPECT_EQ(read_bytes(slot), new_v.level) << at;
+                    EXPECT_EQ(on_disk(slot + ".png"), as_disk(c.new_thumb ? &new_v.png : nullptr)) << at;
+                } else {
+                    EXPECT_EQ(why, i % 2 ? std::strerror(EIO) : "the disk is full") << at;
+                    EXPECT_EQ(on_disk(slot), as_disk(want_old_level)) << at;
+                    EXPECT_EQ(on_disk(slot + ".png"), as_disk(want_old_thumb)) << at;
+                    EXPECT_TRUE(litter(dir).empty()) << at << ": " << litter(dir)[0];
+                }
+            }
+        }
+    }
+    // Whatever a failure left, the next save cleans up and succeeds.
+    empty_dir(dir);
+    ASSERT_TRUE(save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 16, 16, nullptr));
+    EXPECT_TRUE(litter(dir).empty());
+}
+
+// When the thumbnail's rename fails and putting the old level back fails
+// too, the save says so, and the old level is still on disk under its
+// backup name.
+TEST(SlotSave, AFailedRollBackIsReportedAndKeepsTheOldLevel)
+{
+    ScratchDir dir;
+    const Version old_v = make_version(dir, 2, 21, 16), new_v = make_version(dir, 3, 22, 16);
+    const std::string slot = dir.file("level3.lvl");
+    write_bytes(slot, old_v.level);
+    write_bytes(slot + ".png", old_v.png);
+    calls = Calls();
+    {
+        FaultHook hook;
+        ASSERT_TRUE(save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 16, 16, nullptr));
+    }
+    // the second rename is the thumbnail's; the one after it the level's way back
+    std::vector<int> renames;
+    for (size_t i = 0; i < calls.made.size(); i++) {
+        if (calls.made[i] == SlotCall::Rename) {
+            renames.push_back((int)i);
+        }
+    }
+    ASSERT_EQ(renames.size(), 2u);
+    write_bytes(slot, old_v.level);
+    write_bytes(slot + ".png", old_v.png);
+    calls = Calls();
+    calls.fail = {renames[1], renames[1] + 1};
+    std::string why;
+    {
+        FaultHook hook;
+        EXPECT_FALSE(save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 16, 16, &why));
+    }
+    EXPECT_EQ(why, std::string(std::strerror(EIO)) + "\nand the old level could not be put back");
+    bool kept = false;
+    for (const std::string &e : dir.entries()) {
+        kept = kept || read_bytes(dir.file(e.c_str())) == old_v.level;
+    }
+    EXPECT_TRUE(kept);
+}
+
+// A folder standing at the level file's name (a "damaged" slot) or at its
+// thumbnail's is named as such, and nothing of the slot changes: the
+// thumbnail beside a folder stays.
+TEST(SlotSave, AFolderAtTheSlotsNamesIsReportedAndLeftAlone)
+{
+    ScratchDir dir;
+    const Version old_v = make_version(dir, 2, 31, 16), new_v = make_version(dir, 3, 32, 16);
+    struct Case {
+        const char *slot;
+        bool level_is_folder;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"level0.lvl", true, "slot 1 is not a level file"},
+        {"level7.lvl", false, "slot 8's thumbnail is not a picture file"},
+        {"mine.lvl", true, "mine.lvl is not a level file"},
+    };
+    for (const Case &c : cases) {
+        empty_dir(dir);
+        const std::string slot = dir.file(c.slot);
+        const std::string folder = c.level_is_folder ? slot : slot + ".png";
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        if (c.level_is_folder) {
+            write_bytes(slot + ".png", old_v.png);
+        } else {
+            write_bytes(slot, old_v.level);
+        }
+        std::string why;
+        EXPECT_FALSE(save_slot(slot.c_str(), new_v.level, new_v.thumb.data(), 16, 16, &why)) << c.slot;
+        EXPECT_EQ(why, c.why);
+        struct stat st;
+        EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.slot;
+        if (c.level_is_folder) {
+            EXPECT_EQ(read_bytes(slot + ".png"), old_v.png) << c.slot;
+        } else {
+            EXPECT_EQ(read_bytes(slot), old_v.level) << c.slot;
+        }
+        EXPECT_EQ(dir.entries().size(), 2u) << c.slot;
+        rmdir(folder.c_str());
+    }
 }
 
 // Temporary files an interrupted save left behind are removed by the next
