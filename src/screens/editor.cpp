@@ -141,11 +141,13 @@ void forget_history()
     history_bytes = 0;
 }
 
+void finish_stroke();
+
+// Takes back the last step; a stroke being drawn is finished first, so it
+// is the one taken back.
 void undo()
 {
-    if (cur_line) {
-        return;  // finish the stroke first
-    }
+    finish_stroke();
     if (history.empty()) {
         show_message("nothing to undo", 2000, -1);
         return;
@@ -257,6 +259,20 @@ void stop_stroke(const char *why)
         show_message(msg.c_str(), 3000, -1);
     }
     stroke_stopped = true;
+}
+
+// What keeps a new stroke from getting even one segment, or null: a click
+// would then leave a stroke of a single point, so it draws nothing. The
+// smallest segment a drag adds is stroke_min_dist long and covers a hash
+// cell.
+const char *press_problem()
+{
+    LevelTotals one_segment;
+    one_segment.points = 2;
+    one_segment.segments = 1;
+    one_segment.length = stroke_min_dist;
+    one_segment.cells = 1;
+    return stroke_problem(one_segment, collidable_crayle);
 }
 
 // Adds pt to the stroke being drawn unless it lies closer than min_dist to
@@ -457,6 +473,7 @@ void keyb(unsigned char key, int, int)
     case 'U': undo(); break;
     case KEYB_TAB: collidable_crayle = !collidable_crayle; break;
     case KEYB_ESCAPE:
+        finish_stroke();
         if (setting_start || setting_end) {
             setting_start = setting_end = false;
             glutSetCursor(cursor_normal);
@@ -487,7 +504,10 @@ void keyb(unsigned char key, int, int)
     case 'h':
     case 'H': show_help = !show_help; break;
     case 'l':
-    case 'L': open_dialog(FDLG_LOAD); break;
+    case 'L':
+        finish_stroke();
+        open_dialog(FDLG_LOAD);
+        break;
     case 'd':
     case 'D':
         dim_decorative = !dim_decorative;
@@ -495,6 +515,7 @@ void keyb(unsigned char key, int, int)
         break;
     case 's':
     case 'S':
+        finish_stroke();
         if (dim_decorative) {
             // The thumbnail shows the level as the game does.
             dim_decorative = false;
@@ -513,12 +534,16 @@ void skeyb(int key, int, int)
     switch (key) {
     case SDLK_HOME:
     case SDLK_F1:
+        // the release that follows places the marker: it cannot end the
+        // stroke being drawn, so the stroke ends here
+        finish_stroke();
         show_message("place start point", 2000, -1);
         setting_start = true;
         glutSetCursor(cursor_placing);
         break;
     case SDLK_END:
     case SDLK_F2:
+        finish_stroke();
         show_message("place end point", 2000, -1);
         setting_end = true;
         glutSetCursor(cursor_placing);
@@ -535,18 +560,19 @@ void mouse(int bn, int state, int x, int y)
             if (setting_start || setting_end) {
                 return;
             }
-            if (!cur_line) {
-                begin_stroke_limits();
-                if (const char *why = stroke_problem(LevelTotals(), false)) {
-                    stroke_stopped = false;
-                    stop_stroke(why);
-                    return;
-                }
-                auto line = std::make_unique<PolyLine>();
-                line->set_color(get_color(cur_col));
-                line->set_width(stroke_width);
-                cur_line = level->add_line(std::move(line));
+            // A press always starts a new stroke: one still open (its
+            // release went astray) ends where it is, never joined to this.
+            finish_stroke();
+            begin_stroke_limits();
+            if (const char *why = press_problem()) {
+                std::string msg = std::string("no room for another stroke:\n") + why;
+                show_message(msg.c_str(), 3000, -1);
+                return;
             }
+            auto line = std::make_unique<PolyLine>();
+            line->set_color(get_color(cur_col));
+            line->set_width(stroke_width);
+            cur_line = level->add_line(std::move(line));
             grow_stroke(pt, 0);
         } else if (setting_start) {
             UndoStep step = marker_step();

@@ -596,6 +596,106 @@ TEST_F(EditorTest, AStrokeInProgressIsFinishedBeforeEveryAction)
     }
 }
 
+// A key or button that arms a marker while a stroke is being drawn ends the
+// stroke there: the release places the marker, and the next stroke starts
+// afresh instead of continuing the old one (which once saved a collidable
+// segment from the old stroke's end to the new one's start). Each marker
+// key and GP2X volume button, in the sequence the fault was found with.
+TEST_F(EditorTest, AMarkerKeyWhileDrawingEndsTheStroke)
+{
+    struct Case {
+        const char *what;
+        int key;  // SDL key symbol, or -1 - GP2X button
+        bool start;
+    };
+    const Case cases[] = {
+        {"Home", SDLK_HOME, true}, {"End", SDLK_END, false},        {"F1", SDLK_F1, true},
+        {"F2", SDLK_F2, false},    {"GP2X volume down", -17, true}, {"GP2X volume up", -16, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_levels();
+        enter_clean_editor();
+        drag(line_points(40, 280, 200, 240));
+        move_to(60, 100);
+        ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
+        pass();
+        move_to(100, 100);
+        if (c.key >= 0) {
+            key(c.key);
+        } else {
+            joy(-c.key);
+        }
+        ASSERT_TRUE(sdlglut_test_push_mouse_button(1, false));
+        pass();
+        EXPECT_EQ(c.start ? level()->is_start_set() : level()->is_end_set(), true);
+        move_to(250, 50);
+        drag({{250, 50}, {300, 20}});
+        save_to_slot(0);
+        ASSERT_EQ(message(), "level saved");
+
+        Level saved;
+        ASSERT_TRUE(saved.load("levels/level0.lvl"));
+        ASSERT_EQ(saved.get_line_count(), 3);
+        const PolyLine *second = saved.get_line(1), *third = saved.get_line(2);
+        ASSERT_EQ(second->get_point_count(), 2);
+        EXPECT_EQ(second->get_point(0), world(60, 100));
+        EXPECT_EQ(second->get_point(1), world(100, 100));
+        ASSERT_EQ(third->get_point_count(), 2);
+        EXPECT_EQ(third->get_point(0), world(250, 50));
+        EXPECT_EQ(third->get_point(1), world(300, 20));
+        for (int i = 0; i < 3; i++) {
+            EXPECT_TRUE(saved.get_line_colid(i)) << i;
+        }
+    }
+}
+
+// Undo while a stroke is being drawn ends the stroke and takes it back; the
+// release that follows draws nothing.
+TEST_F(EditorTest, UndoWhileDrawingTakesBackTheStrokeBeingDrawn)
+{
+    for (int undo_key : {(int)'u', -13}) {
+        SCOPED_TRACE(undo_key);
+        enter_clean_editor();
+        drag(line_points(40, 280, 200, 60));
+        move_to(60, 100);
+        ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
+        pass();
+        move_to(100, 100);
+        if (undo_key > 0) {
+            key(undo_key);
+        } else {
+            joy(-undo_key);
+        }
+        EXPECT_EQ(message(), "stroke undone");
+        move_to(140, 100);
+        ASSERT_TRUE(sdlglut_test_push_mouse_button(1, false));
+        pass();
+        ASSERT_EQ(level()->get_line_count(), 1);
+        EXPECT_EQ(level()->get_finished_line_count(), 1);
+        EXPECT_EQ(level()->get_line(0)->get_point(0), world(40, 200));
+    }
+}
+
+// A press while a stroke is still open (its release never came) starts a
+// new stroke; the open one ends where it was.
+TEST_F(EditorTest, APressNeverContinuesAnOpenStroke)
+{
+    move_to(40, 150);
+    ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));
+    pass();
+    move_to(120, 150);
+    ASSERT_TRUE(sdlglut_test_push_mouse_button(1, true));  // a second press, no release between
+    pass();
+    move_to(200, 60);
+    ASSERT_TRUE(sdlglut_test_push_mouse_button(1, false));
+    pass();
+    ASSERT_EQ(level()->get_finished_line_count(), 2);
+    EXPECT_EQ(level()->get_line(0)->get_point_count(), 2);
+    EXPECT_EQ(level()->get_line(1)->get_point(0), world(120, 150));
+    EXPECT_EQ(level()->get_segment_count(), 2);
+}
+
 // Panning stops where strokes can still be saved (level coordinates within
 // +-16384) and drawn: the view's right edge at 16384.
 TEST_F(EditorTest, PanStopsWhereStrokesCanBeSavedAndDrawn)

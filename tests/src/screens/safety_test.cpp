@@ -403,4 +403,58 @@ TEST_F(SafetyTest, StrokesStopGrowingAtTheLevelLimits)
     }
 }
 
+// At the collidable segment limit a click draws nothing (it used to leave a
+// stroke of one point per click) and says why; a decorative stroke still
+// fits, and the level saves with what was there.
+TEST_F(SafetyTest, AClickAtTheSegmentLimitDrawsNothing)
+{
+    LevelBytes full;
+    full.i32(1);
+    std::vector<Vector2> pts;
+    for (int i = 0; i <= LevelLimits::max_segments; i++) {
+        pts.push_back(Vector2(-1.3f + (float)i * 1e-4f, -3.0f));
+    }
+    full.stroke(0, true, pts);
+    full.markers(false, false, Vector2(), Vector2());
+    ASSERT_TRUE(write_file("levels/level6.lvl", full.b));
+    open_at(FDLG_LOAD, 6);
+    key(SDLK_RETURN);
+    if (parts_test_current() == 4) {
+        key(SDLK_RETURN);
+    }
+    ASSERT_EQ(message(), "level loaded");
+    for (int i = 0; i < 47; i++) {
+        click(40 + i * 5, 100);
+    }
+    drag({{40, 150}, {200, 150}});
+    EXPECT_EQ(message(), "no room for another stroke:\ntoo many collidable segments");
+    EXPECT_EQ(level()->get_line_count(), 1);
+    save_to_slot(7);
+    EXPECT_EQ(message(), "level saved");
+    EXPECT_EQ(read_file("levels/level7.lvl"), full.b);
+
+    key(SDLK_TAB);  // decorative: no segments
+    drag({{40, 150}, {200, 150}});
+    EXPECT_EQ(level()->get_line_count(), 2);
+    EXPECT_FALSE(level()->get_line_colid(1));
+    key('c');
+    key('c');
+    key(SDLK_TAB);
+}
+
+// A folder where the slot's level file goes (a "damaged" slot) is named to
+// the player as what it is for the slot, not as a system message, and the
+// thumbnail beside it stays.
+TEST_F(SafetyTest, AFolderAtTheSlotIsNamedAndItsThumbnailStays)
+{
+    std::filesystem::create_directory("levels/level0.lvl");
+    write_thumb("levels/level0.lvl.png", 8, 8);
+    const std::vector<unsigned char> thumb = read_file("levels/level0.lvl.png");
+    stroke(150);
+    save_to_slot(0);
+    EXPECT_EQ(message(), "failed to save level\nslot 1 is not a level file");
+    EXPECT_EQ(read_file("levels/level0.lvl.png"), thumb);
+    EXPECT_TRUE(std::filesystem::is_directory("levels/level0.lvl"));
+}
+
 }  // namespace
