@@ -319,7 +319,53 @@ void reconcile_mouse_buttons()
     }
 }
 
+// The next event to handle, from the devices (kept by the filter) first,
+// then from SDL's queue; waits for one when `wait` is set. False when none
+// is there.
+bool next_event(SDL_Event *ev, bool wait)
+{
+#ifdef __EMSCRIPTEN__
+    (void)wait;  // never waits in the browser; its SDL keeps every event itself
+    return SDL_PollEvent(ev) != 0;
+#else
+    for (;;) {
+        SDL_PumpEvents();  // SDL reads the devices: the filter keeps their events
+        if (!st.device_events.empty()) {
+            *ev = st.device_events.front();
+            st.device_events.pop_front();
+            return true;
+        }
+        if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+            return true;
+        }
+        if (!wait) {
+            return false;
+        }
+        SDL_Delay(10);
+    }
+#endif
+}
+
 }  // namespace
+
+int sdlglut::keep_device_event(const SDL_Event *ev)
+{
+    std::deque<SDL_Event> &q = st.device_events;
+    if (ev->type == SDL_MOUSEMOTION && q.size() >= device_events_merge && q.back().type == SDL_MOUSEMOTION) {
+        SDL_MouseMotionEvent &last = q.back().motion;
+        last.xrel = static_cast<Sint16>(last.xrel + ev->motion.xrel);
+        last.yrel = static_cast<Sint16>(last.yrel + ev->motion.yrel);
+        last.x = ev->motion.x;
+        last.y = ev->motion.y;
+        last.state = ev->motion.state;
+        return 0;
+    }
+    if (q.size() >= device_events_max) {
+        return 1;
+    }
+    q.push_back(*ev);
+    return 0;
+}
 
 void sdlglut::begin_loop()
 {
@@ -337,9 +383,9 @@ int sdlglut::loop_pass(bool wait)
     if (!st.idle_func) {
 #ifdef __EMSCRIPTEN__
         (void)wait;  // the browser has no blocking wait: passes come from its frames
-        if (SDL_PollEvent(&ev)) {
+        if (next_event(&ev, false)) {
 #else
-        if (wait ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
+        if (next_event(&ev, wait)) {
 #endif
             handle_event(&ev);
             return 1;
@@ -347,7 +393,7 @@ int sdlglut::loop_pass(bool wait)
         return 0;
     }
     int n = 0;
-    while (SDL_PollEvent(&ev)) {
+    while (next_event(&ev, false)) {
         handle_event(&ev);
         n++;
     }
@@ -400,6 +446,11 @@ void glutInit(int *, char **)
     SDL_ShowCursor(SDL_DISABLE);
     st.joy = SDL_JoystickOpen(0);
     SDL_JoystickEventState(SDL_ENABLE);
+#ifndef __EMSCRIPTEN__
+    // The browser's SDL keeps every event the page gives it; SDL 1.2 keeps
+    // 128 (see State::device_events).
+    SDL_SetEventFilter(sdlglut::keep_device_event);
+#endif
     if (!st.cleanup_registered) {
         atexit(cleanup);
         st.cleanup_registered = true;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "present.h"
@@ -91,6 +92,13 @@ struct State {
     // The key whose release is swallowed after it toggled full screen.
     int toggle_key_held = -1;
 
+    // Events SDL read from the devices, taken by the layer's event filter as
+    // SDL reads them, in order: SDL 1.2's own queue holds 128 events and
+    // drops the rest, presses and releases among them, when a burst of
+    // pointer motion arrives between two passes. Every pass handles these
+    // first, then what is in SDL's queue (events pushed by the program).
+    std::deque<SDL_Event> device_events;
+
     // Input events handled and pointer moves made so far (glutInputSerial).
     unsigned int input_serial = 0;
 
@@ -133,6 +141,15 @@ bool set_mode(int win_w, int win_h);
 // The start of glutMainLoop: reshape callback with the frame size, then the
 // display callback once (each if registered).
 void begin_loop();
+
+// SDL's event filter while the window is open: keeps the event in
+// st.device_events (returns 0, SDL queues nothing). Past
+// device_events_merge queued events a pointer motion that follows another
+// is merged into it (the press and release events are never merged); past
+// device_events_max the event goes to SDL's queue as without the filter.
+int keep_device_event(const SDL_Event *ev);
+constexpr size_t device_events_merge = 8192;
+constexpr size_t device_events_max = 1 << 16;
 
 // One pass of the main loop. Without an idle callback it takes one event,
 // waiting for it when `wait` is set; returns the number of events handled.

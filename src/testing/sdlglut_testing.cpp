@@ -77,6 +77,7 @@ bool sdlglut_test_open()
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
     }
+    st.device_events.clear();
     st.disp_func = nullptr;
     st.idle_func = nullptr;
     st.reshape_func = nullptr;
@@ -202,6 +203,23 @@ bool sdlglut_test_push_event(const SDL_Event &ev)
         sdlglut_test_set_device_buttons(ev.type == SDL_MOUSEBUTTONDOWN ? held | bit : held & ~bit);
     }
     return true;
+}
+
+bool sdlglut_test_device_event(const SDL_Event &ev)
+{
+    SDL_Event copy = ev;
+    SDL_EventFilter filter = SDL_GetEventFilter();
+    if (filter && filter(&copy) == 0) {
+        // kept by the layer; the device holds what its events say
+        if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.button >= 1 &&
+            ev.button.button <= 8) {
+            const int bit = 1 << (ev.button.button - 1);
+            const int held = sdlglut_test_device_buttons();
+            sdlglut_test_set_device_buttons(ev.type == SDL_MOUSEBUTTONDOWN ? held | bit : held & ~bit);
+        }
+        return true;
+    }
+    return sdlglut_test_push_event(copy);
 }
 
 bool sdlglut_test_push_key(int sym, bool down)

@@ -85,6 +85,13 @@ bool sdlglut_test_push_resize(int w, int h);
 bool sdlglut_test_push_quit();
 bool sdlglut_test_push_event(const SDL_Event &ev);
 
+// An event as SDL hands it over when it reads the devices: through the
+// event filter SDL calls then (the layer's, which keeps it past SDL's
+// 128-event queue), into SDL's queue only when the filter lets it through.
+// A flood of these between two passes is what a fast player makes while
+// the game is busy. False when the event was dropped.
+bool sdlglut_test_device_event(const SDL_Event &ev);
+
 // Layer state.
 void sdlglut_test_pointer(int *x, int *y);
 void sdlglut_test_set_pointer(int x, int y);

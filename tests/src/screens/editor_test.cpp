@@ -696,6 +696,74 @@ TEST_F(EditorTest, APressNeverContinuesAnOpenStroke)
     EXPECT_EQ(level()->get_segment_count(), 2);
 }
 
+SDL_Event pointer_event(int type, int x, int y, bool held)
+{
+    SDL_Event ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.type = static_cast<Uint8>(type);
+    if (type == SDL_MOUSEMOTION) {
+        ev.motion.x = static_cast<Uint16>(x);
+        ev.motion.y = static_cast<Uint16>(y);
+        ev.motion.state = held ? SDL_BUTTON(1) : 0;
+    } else {
+        ev.button.button = 1;
+        ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.button.x = static_cast<Uint16>(x);
+        ev.button.y = static_cast<Uint16>(y);
+    }
+    return ev;
+}
+
+// A flood of fast drags between two passes (a busy frame, a slow machine):
+// SDL's own queue holds 128 events and would drop presses and releases, so
+// the layer keeps what SDL reads from the devices itself. Every one of 105
+// drags, 1575 events, arrives as a stroke; so do a press and a release
+// inside 20000 pointer motions, where the motions are merged.
+TEST_F(EditorTest, AFloodOfDragsBetweenTwoPassesLosesNoStroke)
+{
+    ASSERT_NE(SDL_GetEventFilter(), nullptr) << "the layer reads SDL's events through its filter";
+    // SDL's own queue alone would not hold the flood.
+    int pushed = 0;
+    while (pushed < 1000 && sdlglut_test_push_mouse_motion(10, 10)) {
+        pushed++;
+    }
+    EXPECT_LT(pushed, 1000);
+    pass();
+
+    const int drags = 105;
+    for (int i = 0; i < drags; i++) {
+        const int x = 20 + (i % 10) * 28, y = 20 + (i / 10) * 18;
+        ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEMOTION, x, y, false)));
+        ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEBUTTONDOWN, x, y, true)));
+        for (int k = 1; k <= 12; k++) {
+            ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEMOTION, x + 2 * k, y + (k % 3), true)));
+        }
+        ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEBUTTONUP, x + 24, y, false)));
+    }
+    pass();
+    EXPECT_EQ(level()->get_line_count(), drags);
+    EXPECT_EQ(level()->get_finished_line_count(), drags);
+    EXPECT_EQ(sdlglut_test_mouse_buttons(), 0);
+
+    enter_clean_editor();
+    for (int k = 0; k < 20000; k++) {
+        if (k == 9000) {
+            ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEBUTTONDOWN, 40, 150, true)));
+        }
+        if (k == 15000) {
+            ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEBUTTONUP, 200, 150, false)));
+        }
+        const int x = k < 9000 ? 40 : k < 15000 ? 40 + (k - 9000) * 160 / 6000 : 200;
+        ASSERT_TRUE(sdlglut_test_device_event(pointer_event(SDL_MOUSEMOTION, x, 150, k >= 9000 && k < 15000)));
+    }
+    pass();
+    ASSERT_EQ(level()->get_finished_line_count(), 1);
+    const PolyLine *l = level()->get_line(0);
+    EXPECT_EQ(l->get_point(0), world(40, 150));
+    // the motions while the button was held, merged into one
+    EXPECT_EQ(l->get_point(l->get_point_count() - 1), world(199, 150));
+}
+
 // Panning stops where strokes can still be saved (level coordinates within
 // +-16384) and drawn: the view's right edge at 16384.
 TEST_F(EditorTest, PanStopsWhereStrokesCanBeSavedAndDrawn)
