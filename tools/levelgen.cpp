@@ -391,8 +391,8 @@ void long_walk(Level *l)
 
 void grand_tour(Level *l)
 {
-    ground(l, {Vector2(-1.25f, 0.6f), Vector2(0.2f, 0.6f)}, teal);
-    dotted(l, 0.2f, 1.3f, 0.6f);
+    ground(l, {Vector2(-1.25f, 0.5f), Vector2(0.2f, 0.5f)}, teal);
+    dotted(l, 0.2f, 1.3f, 0.5f);
     ground(l, {Vector2(-0.9f, 0.0f), Vector2(1.3f, 0.0f), Vector2(1.3f, 0.3f), Vector2(1.45f, 0.3f)}, yellow);
     ground(l,
            {Vector2(-1.85f, -0.45f), Vector2(-1.7f, -0.45f), Vector2(-1.7f, -0.75f), Vector2(0.0f, -0.75f),
@@ -402,7 +402,7 @@ void grand_tour(Level *l)
     ground(l, {Vector2(1.8f, -0.9f), Vector2(2.6f, -0.9f), Vector2(2.6f, -0.6f), Vector2(2.75f, -0.6f)}, green);
     flower(l, -0.5f, -0.75f);
     sun(l, 1.0f, 0.75f);
-    start_at(l, -1.0f, 0.6f);
+    start_at(l, -1.0f, 0.5f);
     goal_at(l, 2.3f, -0.9f);
 }
 

@@ -39,7 +39,7 @@ const CampaignLevel levels[] = {
     {"zigzag", "zigzag", "right, then left, then right again... and left", 3, 44000},
     {"precise", "the right edge", "one edge drops onto a ledge, the other into nothing", 3, 5000},
     {"long_walk", "a long walk", "slopes, stairs and a crack on a long way right", 3, 33000},
-    {"grand_tour", "the grand tour", "everything at once: find the way down", 3, 35000},
+    {"grand_tour", "the grand tour", "everything at once: find the way down", 3, 34000},
 };
 
 const int chapter_count = (int)(sizeof chapters / sizeof chapters[0]);
