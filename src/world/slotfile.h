@@ -18,10 +18,10 @@
 // backup files left by a kill are named like mkstemp's files and removed by
 // the next save into the slot (remove_stale_temps).
 //
-// Every level the game writes goes through here: the editor's saves and the
-// starter levels (save_level_slot), and Level::save (write_file_atomic). In
-// the browser the levels folder lives in memory and is copied to the page's
-// storage after every save (see save_slot).
+// Every level the game writes goes through here: the editor's saves, the
+// built-in levels tools/levelgen makes (save_level_slot), and Level::save
+// (write_file_atomic). In the browser the levels folder lives in memory and
+// is copied to the page's storage after every save (see save_slot).
 #ifndef SCRAWLIX_SLOTFILE_H_
 #define SCRAWLIX_SLOTFILE_H_
 
