@@ -15,6 +15,12 @@ for exe in "$build"/fuzz/fuzz_*; do
   [ -d "$seeds" ] && args+=("$seeds")
   [ -d "$here/seeds/$name" ] && args+=("$here/seeds/$name")
   [ -d "$here/regressions/$name" ] && args+=("$here/regressions/$name")
-  "$exe" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${args[@]}" 2>&1 | tail -n 40
+  # The limits of fuzz/CMakeLists.txt: an image that takes seconds or tens
+  # of megabytes is a fault to be kept, not a slow case to be waited for.
+  case "$name" in
+    fuzz_image) limits=(-timeout=3 -malloc_limit_mb=64 -rss_limit_mb=1024) ;;
+    *) limits=(-timeout=10 -rss_limit_mb=2048) ;;
+  esac
+  "$exe" -max_total_time="$secs" "${limits[@]}" -print_final_stats=1 "${args[@]}" 2>&1 | tail -n 40
   rm -rf "$corpus"
 done

@@ -1,11 +1,13 @@
 // libqimra front end: format probing on load, format choice on save.
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+
+#include <safeopen/safeopen.h>
 
 #include "image_impl.h"
 
@@ -27,6 +29,7 @@ const fmt_ops fmt_func[7] = {
 const char *const fmt_names[7] = {"", "PNG", "JPEG", "TGA", "PPM", "RGBE", nullptr};
 
 bool probing = false;
+const char *loading_file = nullptr;
 
 namespace {
 
@@ -35,32 +38,6 @@ char detail[200];
 // The largest image the current load accepts (0: no limit besides
 // QIMRA_MAX_PIXELS).
 long long limit_w, limit_h;
-
-// Opens fname for reading only if it is a regular file. The open does not
-// block, so a FIFO or a device named like an image cannot hang the caller.
-FILE *open_regular(const char *fname, bool *not_regular)
-{
-    *not_regular = false;
-    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd == -1) {
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *not_regular = true;
-        close(fd);
-        return nullptr;
-    }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl != -1) {
-        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    }
-    FILE *fp = fdopen(fd, "rb");
-    if (!fp) {
-        close(fd);
-    }
-    return fp;
-}
 
 }  // namespace
 
@@ -71,6 +48,23 @@ const char *load_detail() { return detail; }
 bool size_within_limit(long long w, long long h)
 {
     return (limit_w <= 0 || w <= limit_w) && (limit_h <= 0 || h <= limit_h);
+}
+
+long long limit_width() { return limit_w; }
+long long limit_height() { return limit_h; }
+
+void report(const char *fmt, ...)
+{
+    char msg[400];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(msg, sizeof msg, fmt, ap);
+    va_end(ap);
+    if (loading_file) {
+        std::fprintf(stderr, "%s: %s", loading_file, msg);
+    } else {
+        std::fputs(msg, stderr);
+    }
 }
 
 }  // namespace qimra
@@ -89,7 +83,9 @@ void *load_named(FILE *fp, const char *fname, int *xsz, int *ysz)
         int is_fmt = fmt_func[i].check(fp);
         probing = false;
         if (is_fmt) {
+            loading_file = fname;
             void *pixels = fmt_func[i].load(fp, xsz, ysz);
+            loading_file = nullptr;
             if (load_detail()[0]) {
                 std::fprintf(stderr, "Image loading %s: %s as %s: %s\n", pixels ? "warning" : "error", fname,
                              fmt_names[i], load_detail());
@@ -125,11 +121,13 @@ void *load_image_stream(FILE *fp, int *xsz, int *ysz)
 
 void *load_image(const char *fname, int *xsz, int *ysz)
 {
-    bool not_regular = false;
-    FILE *fp = open_regular(fname, &not_regular);
+    // Only regular files, opened without waiting: a FIFO or a device named
+    // like an image cannot hang the caller.
+    std::string why;
+    FILE *fp = safeopen::open_read(fname, &why);
     if (!fp) {
-        if (not_regular) {
-            std::fprintf(stderr, "Image loading error: %s is not a regular file\n", fname);
+        if (errno == EINVAL) {
+            std::fprintf(stderr, "Image loading error: %s %s\n", fname, why.c_str());
         } else {
             std::fprintf(stderr, "Image loading error: could not open file %s\n", fname);
         }
@@ -145,6 +143,15 @@ void *load_image_within(const char *fname, int max_w, int max_h, int *xsz, int *
     limit_w = max_w > 0 ? max_w : 1;
     limit_h = max_h > 0 ? max_h : 1;
     void *pixels = load_image(fname, xsz, ysz);
+    limit_w = limit_h = 0;
+    return pixels;
+}
+
+void *load_image_stream_within(FILE *fp, int max_w, int max_h, int *xsz, int *ysz)
+{
+    limit_w = max_w > 0 ? max_w : 1;
+    limit_h = max_h > 0 ? max_h : 1;
+    void *pixels = load_image_stream(fp, xsz, ysz);
     limit_w = limit_h = 0;
     return pixels;
 }
@@ -170,9 +177,14 @@ int save_image(const char *fname, void *pixels, int xsz, int ysz, unsigned int f
         std::fprintf(stderr, "Image saving error: error saving %s, invalid format specification\n", fname);
         return -1;
     }
-    FILE *fp = std::fopen(fname, "wb");
+    std::string why;
+    FILE *fp = safeopen::open_write(fname, &why);
     if (!fp) {
-        std::fprintf(stderr, "Image saving error: could not open file %s for writing\n", fname);
+        if (errno == EINVAL) {
+            std::fprintf(stderr, "Image saving error: %s %s\n", fname, why.c_str());
+        } else {
+            std::fprintf(stderr, "Image saving error: could not open file %s for writing\n", fname);
+        }
         return -1;
     }
     int res = fmt_func[fmt].save(fp, pixels, xsz, ysz);

@@ -71,6 +71,17 @@ void set_load_detail(const char *msg);
 const char *load_detail();
 // Set while the front end probes a file: the probes report nothing.
 extern bool probing;
+// The file load_image is reading (null for a stream load).
+extern const char *loading_file;
+
+// A reader's own message on standard error, after "<file>: " when a named
+// file is being loaded, so that every message says which file it is about.
+void report(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Working memory one decoder may take on top of the pixel buffer (libpng's
+// allocations, libjpeg's pools). With the pixel cap this keeps any load
+// under 64 MiB.
+constexpr size_t decoder_memory_max = size_t(32) << 20;
 
 // Little-endian integers. read_int16 returns 0 bits for bytes past the end
 // of the file (check feof); the writers return 0 or -1.
@@ -78,14 +89,25 @@ uint16_t read_int16(FILE *fp);
 int write_int16(FILE *fp, uint16_t v);
 int write_int32(FILE *fp, uint32_t v);
 
-// False when w x h exceeds the limit of the current load_image_within.
-bool size_within_limit(long long w, long long h);
+// The bytes from the stream's position to its end, or -1 when the stream
+// cannot tell (the position is kept). Readers compare it with what the
+// header promises before allocating for it.
+long long bytes_left(FILE *fp);
 
-// True when a w x h image can be held: both positive and w * h at most
-// QIMRA_MAX_PIXELS (no overflow whatever the inputs).
+// False when w x h exceeds the limit of the current load_image_within;
+// the limit's sides (0: none).
+bool size_within_limit(long long w, long long h);
+long long limit_width();
+long long limit_height();
+
+// True when a w x h image can be held: both positive, w * h at most
+// QIMRA_MAX_PIXELS (no overflow whatever the inputs) and within the limit
+// of the current load_image_within. A refusal is recorded as the load's
+// detail (see set_load_detail), which says the size and the limit.
 bool image_size_ok(long long w, long long h);
 // A new w x h pixel buffer (zero-filled when `zero`), or null when the size
-// is refused by image_size_ok or the allocation fails.
+// is refused by image_size_ok or the allocation fails (the caller reports
+// a failed allocation).
 uint32_t *alloc_pixels(long long w, long long h, bool zero);
 
 inline uint32_t pack_pixel(unsigned r, unsigned g, unsigned b, unsigned a)

@@ -40,7 +40,16 @@ void error_exit_jump(j_common_ptr cinfo)
 // Every scan of a progressive file is a pass over the whole coefficient
 // image, so a small file of thousands of tiny scans costs seconds to
 // minutes. Real files have a few dozen at most.
+// On top of that, all scans together may visit at most 2^26 blocks (a few
+// hundred scans of the largest image allowed), so the work stays bounded
+// for every size.
 constexpr int max_scans = 1000;
+constexpr long long max_scan_blocks = 1LL << 26;
+
+struct scan_limit {
+    jpeg_progress_mgr mgr;  // first member: libjpeg hands back a pointer to it
+    int allowed;
+};
 
 void limit_scans(j_common_ptr cinfo)
 {
@@ -48,9 +57,10 @@ void limit_scans(j_common_ptr cinfo)
         return;
     }
     j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > max_scans) {
+    const int allowed = reinterpret_cast<scan_limit *>(cinfo->progress)->allowed;
+    if (d->input_scan_number > allowed) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "load_jpeg: more than %d scans, giving up", max_scans);
+        std::snprintf(buf, sizeof buf, "load_jpeg: more than %d scans, giving up", allowed);
         set_load_detail(buf);
         jpeg_error_jump *err = reinterpret_cast<jpeg_error_jump *>(cinfo->err);
         std::longjmp(err->where, 1);
@@ -85,9 +95,13 @@ void *load_jpeg(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_progress_mgr progress = {};
-    progress.progress_monitor = limit_scans;
-    cinfo.progress = &progress;
+    // libjpeg's own pools (the whole coefficient image of a progressive
+    // file among them) are bounded like every decoder's working memory.
+    cinfo.mem->max_memory_to_use = static_cast<long>(decoder_memory_max);
+    scan_limit progress = {};
+    progress.mgr.progress_monitor = limit_scans;
+    progress.allowed = max_scans;
+    cinfo.progress = &progress.mgr;
     std::fseek(fp, 0, SEEK_SET);
     jpeg_stdio_src(&cinfo, fp);
     jpeg_read_header(&cinfo, TRUE);
@@ -95,9 +109,21 @@ void *load_jpeg(FILE *fp, int *xsz, int *ysz)
 
     const JDIMENSION width = cinfo.image_width;
     const JDIMENSION height = cinfo.image_height;
-    line = static_cast<unsigned char *>(image_size_ok(width, height) ? std::malloc(size_t(width) * 3) : nullptr);
+    // The frame header's size is checked before jpeg_start_decompress
+    // allocates anything for it.
+    if (!image_size_ok(width, height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    const long long blocks =
+        ((static_cast<long long>(width) + 7) / 8) * ((static_cast<long long>(height) + 7) / 8) * cinfo.num_components;
+    if (blocks > 0 && max_scan_blocks / blocks < max_scans) {
+        progress.allowed = static_cast<int>(max_scan_blocks / blocks);
+    }
+    line = static_cast<unsigned char *>(std::malloc(size_t(width) * 3));
     pixels = alloc_pixels(width, height, false);
     if (!line || !pixels) {
+        set_load_detail("out of memory for the pixels");
         jpeg_destroy_decompress(&cinfo);
         std::free(line);
         std::free(pixels);

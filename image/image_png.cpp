@@ -25,6 +25,50 @@ void png_error_record(png_structp png, png_const_charp msg)
     png_longjmp(png, 1);
 }
 
+// Every allocation libpng makes while reading counts against
+// decoder_memory_max; past it libpng sees an allocation fail and gives up
+// with "Out of memory", whatever size a chunk claims. Each block carries
+// its size in front of it for the count.
+struct png_budget {
+    size_t used;
+};
+constexpr size_t block_head = 16;  // keeps the block's alignment
+
+png_voidp budget_malloc(png_structp png, png_alloc_size_t size)
+{
+    png_budget *b = static_cast<png_budget *>(png_get_mem_ptr(png));
+    if (!b || size > decoder_memory_max - b->used) {
+        return nullptr;
+    }
+    unsigned char *p = static_cast<unsigned char *>(std::malloc(block_head + size));
+    if (!p) {
+        return nullptr;
+    }
+    std::memcpy(p, &size, sizeof size);
+    b->used += size;
+    return p + block_head;
+}
+
+void budget_free(png_structp png, png_voidp ptr)
+{
+    if (!ptr) {
+        return;
+    }
+    unsigned char *p = static_cast<unsigned char *>(ptr) - block_head;
+    size_t size;
+    std::memcpy(&size, p, sizeof size);
+    png_budget *b = static_cast<png_budget *>(png_get_mem_ptr(png));
+    if (b) {
+        b->used -= size;
+    }
+    std::free(p);
+}
+
+// Ancillary chunks the reader has no use for: libpng skips them unread
+// instead of allocating what their length field claims.
+const png_byte unused_chunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                  'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0};
+
 }  // namespace
 
 int check_png(FILE *fp)
@@ -38,10 +82,19 @@ int check_png(FILE *fp)
 
 void *load_png(FILE *fp, int *xsz, int *ysz)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_record, nullptr);
+    png_budget budget = {0};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_error_record, nullptr, &budget,
+                                               budget_malloc, budget_free);
     if (!png) {
         return nullptr;
     }
+    // Bounds besides the allocation budget: the header's sides, the size of
+    // any one chunk read whole, the number of ancillary chunks kept.
+    png_set_user_limits(png, static_cast<png_uint_32>(QIMRA_MAX_PIXELS), static_cast<png_uint_32>(QIMRA_MAX_PIXELS));
+    png_set_chunk_malloc_max(png, 1 << 20);
+    png_set_chunk_cache_max(png, 32);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unused_chunks, int(sizeof unused_chunks / 5));
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -66,7 +119,11 @@ void *load_png(FILE *fp, int *xsz, int *ysz)
     // Only true colour with or without alpha: palette and grey images are
     // refused before their pixels are decoded, as are images too large for
     // a pixel buffer.
-    if ((ctype != PNG_COLOR_TYPE_RGB && ctype != PNG_COLOR_TYPE_RGB_ALPHA) || !image_size_ok(width, height)) {
+    if (ctype != PNG_COLOR_TYPE_RGB && ctype != PNG_COLOR_TYPE_RGB_ALPHA) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+    if (!image_size_ok(width, height)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
     }
@@ -85,6 +142,7 @@ void *load_png(FILE *fp, int *xsz, int *ysz)
     pixels = alloc_pixels(width, height, false);
     rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * height));
     if (!pixels || !rows) {
+        set_load_detail("out of memory for the pixels");
         std::free(rows);
         std::free(pixels);
         png_destroy_read_struct(&png, &info, nullptr);

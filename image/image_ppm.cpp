@@ -85,7 +85,7 @@ void *load_ppm(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
     if (!is_digit(buf[0])) {
-        std::fprintf(stderr, "load_ppm: invalid width: %s\n", buf);
+        report("load_ppm: invalid width: %s\n", buf);
         return nullptr;
     }
     const int width = leading_number(buf);
@@ -94,7 +94,7 @@ void *load_ppm(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
     if (!is_digit(buf[0])) {
-        std::fprintf(stderr, "load_ppm: invalid height: %s\n", buf);
+        report("load_ppm: invalid height: %s\n", buf);
         return nullptr;
     }
     const int height = leading_number(buf);
@@ -105,29 +105,37 @@ void *load_ppm(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
     if (!is_digit(buf[0]) || leading_number(buf) != 255) {
-        std::fprintf(stderr, "load_ppm: invalid or unsupported max value: %s\n", buf);
+        report("load_ppm: invalid or unsupported max value: %s\n", buf);
         return nullptr;
     }
 
-    if (!size_within_limit(width, height)) {
-        return nullptr;  // larger than the caller takes: refused quietly
+    // The size is refused (with the reason) before anything is allocated,
+    // and so is a raster the rest of the file cannot hold: nothing is
+    // allocated for pixels that are not there.
+    if (!image_size_ok(width, height)) {
+        return nullptr;
+    }
+    const long long left = bytes_left(fp);
+    if (left >= 0 && left / 3 / width < height) {
+        report("load_ppm: EOF while reading pixel data\n");
+        return nullptr;
     }
     uint32_t *pixels = alloc_pixels(width, height, false);
     if (!pixels) {
-        std::fprintf(stderr, "load_ppm: malloc failed\n");
+        report("load_ppm: malloc failed\n");
         return nullptr;
     }
     unsigned char *row = static_cast<unsigned char *>(std::malloc(size_t(width) * 3));
     if (!row) {
         std::free(pixels);
-        std::fprintf(stderr, "load_ppm: malloc failed\n");
+        report("load_ppm: malloc failed\n");
         return nullptr;
     }
     for (int y = 0; y < height; y++) {
         if (std::fread(row, 3, size_t(width), fp) != size_t(width)) {
             std::free(row);
             std::free(pixels);
-            std::fprintf(stderr, "load_ppm: EOF while reading pixel data\n");
+            report("load_ppm: EOF while reading pixel data\n");
             return nullptr;
         }
         uint32_t *dst = pixels + size_t(y) * size_t(width);

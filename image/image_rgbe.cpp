@@ -105,8 +105,36 @@ void rgbe_to_float(const unsigned char *rgbe, float *out)
     out[2] = rgbe[2] * f;
 }
 
-// Reads `count` flat pixels into data (3 floats each).
-int read_flat(FILE *fp, float *data, size_t count)
+// One channel to 8 bits: 255 from 1.0 up, truncated below. Negative and
+// not-a-number values (from a zero, negative or unreadable exposure) give 0.
+unsigned to_byte(float v)
+{
+    float s = v * 255;
+    if (s > 255) {
+        return 255;
+    }
+    if (!(s > 0)) {
+        return 0;
+    }
+    return static_cast<unsigned>(s);
+}
+
+// Where decoded pixels go: each one is converted to a pixel word as soon as
+// it is read, so no floating-point copy of the image is ever held.
+struct PixelSink {
+    uint32_t *out;
+    float factor;  // the exposure factor
+
+    void put(const unsigned char *rgbe)
+    {
+        float c[3];
+        rgbe_to_float(rgbe, c);
+        *out++ = pack_pixel(to_byte(factor * c[0]), to_byte(factor * c[1]), to_byte(factor * c[2]), 255);
+    }
+};
+
+// Reads `count` flat pixels.
+int read_flat(FILE *fp, PixelSink *sink, size_t count)
 {
     unsigned char buf[4 * 256];
     while (count > 0) {
@@ -115,8 +143,7 @@ int read_flat(FILE *fp, float *data, size_t count)
             return rgbe_error(rgbe_read_error, nullptr);
         }
         for (size_t i = 0; i < n; i++) {
-            rgbe_to_float(buf + 4 * i, data);
-            data += 3;
+            sink->put(buf + 4 * i);
         }
         count -= n;
     }
@@ -124,10 +151,10 @@ int read_flat(FILE *fp, float *data, size_t count)
 }
 
 // Standard Radiance run-length scanlines (each plane coded separately).
-int read_rle(FILE *fp, float *data, int width, int height)
+int read_rle(FILE *fp, PixelSink *sink, int width, int height)
 {
     if (width < 8 || width > 0x7fff) {
-        return read_flat(fp, data, size_t(width) * size_t(height));
+        return read_flat(fp, sink, size_t(width) * size_t(height));
     }
     unsigned char *scan = nullptr;
     for (int y = 0; y < height; y++) {
@@ -140,10 +167,9 @@ int read_rle(FILE *fp, float *data, int width, int height)
             // Not run-length encoded: these four bytes are the next pixel and
             // the rest of the image follows flat.
             std::free(scan);
-            rgbe_to_float(rgbe, data);
-            data += 3;
+            sink->put(rgbe);
             size_t left = size_t(width) * size_t(height - y) - 1;
-            return read_flat(fp, data, left);
+            return read_flat(fp, sink, left);
         }
         if ((int(rgbe[2]) << 8 | int(rgbe[3])) != width) {
             std::free(scan);
@@ -190,26 +216,11 @@ int read_rle(FILE *fp, float *data, int width, int height)
         }
         for (int x = 0; x < width; x++) {
             unsigned char px[4] = {scan[x], scan[x + width], scan[x + 2 * width], scan[x + 3 * width]};
-            rgbe_to_float(px, data);
-            data += 3;
+            sink->put(px);
         }
     }
     std::free(scan);
     return 0;
-}
-
-// One channel to 8 bits: 255 from 1.0 up, truncated below. Negative and
-// not-a-number values (from a zero, negative or unreadable exposure) give 0.
-unsigned to_byte(float v)
-{
-    float s = v * 255;
-    if (s > 255) {
-        return 255;
-    }
-    if (!(s > 0)) {
-        return 0;
-    }
-    return static_cast<unsigned>(s);
 }
 
 }  // namespace
@@ -220,10 +231,10 @@ int rgbe_error(int code, const char *msg)
         return -1;
     }
     switch (code) {
-    case rgbe_read_error: std::fprintf(stderr, "RGBE read error: %s\n", std::strerror(errno)); break;
-    case rgbe_write_error: std::fprintf(stderr, "RGBE write error: %s\n", std::strerror(errno)); break;
-    case rgbe_format_error: std::fprintf(stderr, "RGBE bad file format: %s\n", msg); break;
-    default: std::fprintf(stderr, "RGBE error: %s\n", msg); break;
+    case rgbe_read_error: report("RGBE read error: %s\n", std::strerror(errno)); break;
+    case rgbe_write_error: report("RGBE write error: %s\n", std::strerror(errno)); break;
+    case rgbe_format_error: report("RGBE bad file format: %s\n", msg); break;
+    default: report("RGBE error: %s\n", msg); break;
     }
     return -1;
 }
@@ -299,7 +310,7 @@ void *load_rgbe(FILE *fp, int *xsz, int *ysz)
     int width = 0, height = 0;
     rgbe_header_info info;
     if (std::fseek(fp, 0, SEEK_SET) != 0 || rgbe_read_header(fp, &width, &height, &info) != 0) {
-        std::fprintf(stderr, "failed to read rgbe header\n");
+        report("failed to read rgbe header\n");
         return nullptr;
     }
     float factor = 1.0f;
@@ -307,30 +318,32 @@ void *load_rgbe(FILE *fp, int *xsz, int *ysz)
         factor = static_cast<float>(1.0 / double(info.exposure));
     }
 
-    if (!size_within_limit(width, height)) {
-        return nullptr;  // larger than the caller takes: refused quietly
+    // The size is refused (with the reason) before anything is allocated,
+    // and so is a file too short to hold that many pixels in any coding:
+    // at best a run-length scanline is its 4-byte start and one 2-byte run
+    // of 127 per plane.
+    if (!image_size_ok(width, height)) {
+        return nullptr;
+    }
+    const long long least_per_line =
+        width >= 8 && width <= 0x7fff ? 4 + 8 * ((static_cast<long long>(width) + 126) / 127) : 4LL * width;
+    const long long left = bytes_left(fp);
+    if (left >= 0 && left / least_per_line < height) {
+        report("RGBE read error: the file ends before its %d x %d pixels\n", width, height);
+        report("rgbe_read_pixels_rle failed\n");
+        return nullptr;
     }
     uint32_t *pixels = alloc_pixels(width, height, false);
-    float *data =
-        pixels ? static_cast<float *>(std::malloc(size_t(width) * size_t(height) * 3 * sizeof(float))) : nullptr;
-    if (!pixels || !data) {
-        std::fprintf(stderr, "memory allocation failed\n");
-        std::free(pixels);
-        std::free(data);
+    if (!pixels) {
+        report("memory allocation failed\n");
         return nullptr;
     }
-    if (read_rle(fp, data, width, height) != 0) {
-        std::fprintf(stderr, "rgbe_read_pixels_rle failed\n");
-        std::free(data);
+    PixelSink sink = {pixels, factor};
+    if (read_rle(fp, &sink, width, height) != 0) {
+        report("rgbe_read_pixels_rle failed\n");
         std::free(pixels);
         return nullptr;
     }
-    const size_t count = size_t(width) * size_t(height);
-    for (size_t i = 0; i < count; i++) {
-        const float *c = data + 3 * i;
-        pixels[i] = pack_pixel(to_byte(factor * c[0]), to_byte(factor * c[1]), to_byte(factor * c[2]), 255);
-    }
-    std::free(data);
     *xsz = width;
     *ysz = height;
     return pixels;

@@ -84,7 +84,7 @@ void *load_tga(FILE *fp, int *xsz, int *ysz)
         return nullptr;
     }
     if (hdr.img_type != 2 && hdr.img_type != 10) {
-        std::fprintf(stderr, "only true color tga images supported\n");
+        report("only true color tga images supported\n");
         return nullptr;
     }
     std::fseek(fp, hdr.idlen, SEEK_CUR);
@@ -95,8 +95,12 @@ void *load_tga(FILE *fp, int *xsz, int *ysz)
     const int width = hdr.img_width;
     const int height = hdr.img_height;
     // Zero-filled: pixels a short file does not provide stay 0.
+    if (!image_size_ok(width, height)) {
+        return nullptr;
+    }
     uint32_t *pixels = alloc_pixels(width, height, true);
     if (!pixels) {
+        report("load_tga: out of memory for %d x %d pixels\n", width, height);
         return nullptr;
     }
     const bool top_first = (hdr.img_desc & 0x20) != 0;

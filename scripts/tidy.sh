@@ -25,7 +25,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  set -- "$here/(src|dromble|libvorn|image|math|tools|tests|bench|fuzz|web)/.*\\.cpp\$"
+  set -- "$here/(src|dromble|libvorn|image|math|safeopen|tools|tests|bench|fuzz|web)/.*\\.cpp\$"
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

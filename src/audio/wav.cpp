@@ -1,5 +1,7 @@
 #include "wav.h"
 
+#include <safeopen/safeopen.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -53,17 +55,10 @@ bool parse_wav(const std::vector<unsigned char> &bytes, std::vector<int16_t> *sa
 
 bool load_wav(const char *fname, std::vector<int16_t> *samples, std::string *why)
 {
-    FILE *f = fopen(fname, "rb");
-    if (!f) {
-        *why = "cannot be read";
+    // The effects are a few kilobytes each; 4 MiB is far beyond any of them.
+    std::vector<unsigned char> bytes;
+    if (!safeopen::read_all(fname, 1u << 22, &bytes, why)) {
         return false;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 22)) {
-        bytes.insert(bytes.end(), buf, buf + got);
-    }
-    fclose(f);
     return parse_wav(bytes, samples, why);
 }

@@ -7,7 +7,12 @@
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include <cstdio>
+
 namespace {
+
+// Larger backdrop files are refused after their header, before decoding.
+const int max_backdrop_side = 1024;
 
 ras_pixmap back_pix = {-1, -1, RAS_FMT_32, nullptr, 4, 0};
 unsigned int backdrop_gen = 0;  // counts the backdrops loaded
@@ -43,14 +48,17 @@ bool backdrop_covers(int w, int h)
 bool load_backdrop(const char *fname)
 {
     int xsz = 0, ysz = 0;
-    void *img = load_image(fname, &xsz, &ysz);
-    if (!img) return false;
+    void *img = load_image_within(fname, max_backdrop_side, max_backdrop_side, &xsz, &ysz);
+    if (!img) return false;  // the image library has said why
     ras_pixmap pix;
     ras_init_pixmap(&pix);
     ras_set_pixmap_fmt(&pix, RAS_FMT_16);
     ras_set_pixmap_pixels(&pix, xsz, ysz, RAS_FMT_32, img);
     free_image(img);
-    if (!pix.pixels) return false;
+    if (!pix.pixels) {
+        fprintf(stderr, "failed to load backdrop %s: out of memory for %d x %d pixels\n", fname, xsz, ysz);
+        return false;
+    }
     ras_destroy_pixmap(&back_pix);
     back_pix = pix;
     backdrop_gen++;

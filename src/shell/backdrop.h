@@ -10,7 +10,9 @@ void draw_backdrop();
 bool backdrop_covers(int w, int h);
 
 // Loads an image file as the backdrop, converted once to the frame buffer's
-// 16-bit format. False (backdrop unchanged) when the file cannot be loaded.
+// 16-bit format. False (backdrop unchanged) when the file cannot be loaded,
+// after a line on standard error naming the file and the reason. Images
+// above 1024 x 1024 are refused unread (the board is 320 x 240).
 bool load_backdrop(const char *fname);
 // Changes with every backdrop loaded.
 unsigned int backdrop_generation();

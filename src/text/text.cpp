@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <safeopen/safeopen.h>
 #include <vorn/gl.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,6 +24,8 @@ constexpr int ATLAS_W = 256;
 constexpr int ATLAS_H = 512;
 constexpr int NUM_GLYPHS = 128;
 constexpr unsigned int MAX_FONTS = 128;  // slot 0 unused: ids 1-127
+// Larger font files are refused unread (the game's font is 43 KB).
+constexpr size_t max_font_bytes = size_t(16) << 20;
 
 struct vec2 {
     float x, y;
@@ -207,9 +211,22 @@ unsigned int create_font(const char *fname, int font_size)
         return 0;
     }
 
+    // The file is read here, not by FreeType: only a regular file is
+    // opened, without waiting (a FIFO named like the font must not hang the
+    // start-up), and the bytes stay alive in `bytes` for as long as the face.
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!fname || !safeopen::read_all(fname, max_font_bytes, &bytes, &why)) {
+        if (fname && errno != ENOENT) {
+            std::fprintf(stderr, "failed to load font: %s %s\n", fname, why.c_str());
+        } else {
+            std::fprintf(stderr, "failed to load font: %s\n", fname ? fname : "(null)");
+        }
+        return 0;
+    }
     FT_Face face;
-    if (!fname || FT_New_Face(ft, fname, 0, &face) != 0) {
-        std::fprintf(stderr, "failed to load font: %s\n", fname ? fname : "(null)");
+    if (FT_New_Memory_Face(ft, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+        std::fprintf(stderr, "failed to load font: %s\n", fname);
         return 0;
     }
     if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font_size < 0 ? 0 : font_size), 0) != 0 || !font_usable(face)) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <dromble/dromble.h>
+#include <safeopen/safeopen.h>
 
 #include "crayle.h"
 #include "fast_draw.h"
@@ -219,28 +220,7 @@ bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
 
 // Opens fname for reading only if it is a regular file; the open does not
 // block, so a FIFO or a device named like a level cannot hang the game.
-FILE *open_regular(const char *fname)
-{
-    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd == -1) {
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl != -1) {
-        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    }
-    FILE *fp = fdopen(fd, "rb");
-    if (!fp) {
-        close(fd);
-    }
-    return fp;
-}
+FILE *open_regular(const char *fname) { return safeopen::open_read(fname, nullptr); }
 
 // Reads a whole file of at most LevelLimits::max_file_bytes.
 bool read_file(const char *fname, std::vector<unsigned char> *buf)

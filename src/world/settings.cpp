@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <safeopen/safeopen.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +44,7 @@ bool parse_int(const std::string &v, int lo, int hi, int *out)
 
 bool read_file(const char *fname, std::string *text, int *err)
 {
-    FILE *f = fopen(fname, "rb");
+    FILE *f = safeopen::open_read(fname, nullptr);
     if (!f) {
         *err = errno;
         return false;
@@ -234,7 +236,7 @@ bool save_settings(const char *fname, const Settings &s, std::string *why, void 
         return false;
     }
     step_done(step, 2);
-    const int dfd = open(dir.c_str(), O_RDONLY);
+    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);

@@ -133,7 +133,7 @@ bool make_temp(const std::string &fname, std::string *tmp)
 // Flushes a written file to disk. False (errno set) on failure.
 bool sync_file(const std::string &name)
 {
-    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd == -1) {
         return false;
     }
@@ -149,11 +149,15 @@ bool write_temp(const std::string &fname, const std::vector<unsigned char> &byte
     if (!make_temp(fname, tmp)) {
         return false;
     }
+<<<<<<< HEAD
     if (int err = injected(SlotCall::Write, *tmp)) {
         errno = err;
         return false;
     }
     int fd = open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+=======
+    int fd = open(tmp->c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+>>>>>>> decode
     if (fd == -1) {
         return false;
     }

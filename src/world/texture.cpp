@@ -5,13 +5,18 @@
 #include <qimra/image.h>
 #include <vorn/gl.h>
 
+#include <cstdio>
+
 unsigned int load_texture(const char *fname)
 {
     int xsz = 0, ysz = 0;
-    void *img = load_image(fname, &xsz, &ysz);
-    if (!img) return 0;
+    void *img = load_image_within(fname, max_texture_side, max_texture_side, &xsz, &ysz);
+    if (!img) return 0;  // the image library has said why
     unsigned int tex = texture_from_image(img, xsz, ysz);
     free_image(img);
+    if (!tex) {
+        fprintf(stderr, "failed to load texture %s: the renderer could not take its %d x %d pixels\n", fname, xsz, ysz);
+    }
     return tex;
 }
 

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include <csignal>
+#include <vector>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "image_impl.h"
@@ -181,14 +186,45 @@ TEST(ImageFrontEnd, LoadImageStreamReadsAnOpenStreamAndLeavesItOpen)
     EXPECT_EQ(std::fseek(f.fp, 0, SEEK_SET), 0);  // still usable
 }
 
+namespace {
+
+// save_image in a child process whose files may not grow past `limit` bytes
+// (RLIMIT_FSIZE standing in for a full disk): its result and what it
+// printed on standard error.
+Saved save_on_full_disk(const std::string &path, const std::vector<uint32_t> &px, int w, int h, unsigned fmt,
+                        rlim_t limit)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return Saved{-2, "no pipe"};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        const int r = save_image(path.c_str(), const_cast<uint32_t *>(px.data()), w, h, fmt);
+        _exit(r == -1 ? 1 : 0);
+    }
+    close(fds[1]);
+    std::string err;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+        err.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return Saved{WIFEXITED(status) ? -WEXITSTATUS(status) : -3, err};
+}
+
+}  // namespace
+
 TEST(ImageFrontEnd, WriterFailuresAreReportedAsMinusOne)
 {
-    // /dev/full accepts the open and fails every write with "no space".
-    FILE *probe = std::fopen("/dev/full", "wb");
-    if (!probe) {
-        GTEST_SKIP() << "/dev/full not available";
-    }
-    std::fclose(probe);
     // noise, so that even the compressed PNG is larger than a stream buffer
     std::vector<uint32_t> px(128 * 128);
     uint32_t seed = 12345;
@@ -205,16 +241,36 @@ TEST(ImageFrontEnd, WriterFailuresAreReportedAsMinusOne)
         {3, "save_tga: failed to write to file\n"},
         {4, "save_ppm: failed to write to file\n"},
     };
+    const std::string path = scratch("full_disk");
     for (const Case &c : cases) {
-        Saved s = save("/dev/full", px, 128, 128, c.fmt);
+        Saved s = save_on_full_disk(path, px, 128, 128, c.fmt, 4096);
         EXPECT_EQ(s.result, -1) << c.fmt;
         EXPECT_EQ(s.err, c.err) << c.fmt;
     }
     // small images stay in the stream buffer until the end of the save
     const std::vector<uint32_t> one = test_picture(1, 1);
     for (unsigned fmt : {1u, 3u, 4u}) {
-        EXPECT_EQ(save("/dev/full", one, 1, 1, fmt).result, -1) << fmt;
+        EXPECT_EQ(save_on_full_disk(path, one, 1, 1, fmt, 8).result, -1) << fmt;
     }
+}
+
+// Saving never waits on what stands at the name either: a FIFO (whose open
+// for writing would wait for a reader) and a device are refused at once,
+// untouched.
+TEST(ImageFrontEnd, OnlyRegularFilesAreWritten)
+{
+    const std::string fifo = scratch("fifo_out.png");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<uint32_t> px = test_picture(2, 2);
+    for (const std::string &name : {fifo, std::string("/dev/null")}) {
+        alarm(20);  // a hang ends the test here
+        Saved s = save(name, px, 2, 2, QIMRA_FMT_PNG);
+        alarm(0);
+        EXPECT_EQ(s.result, -1) << name;
+        EXPECT_EQ(s.err, "Image saving error: " + name + " is not a regular file\n");
+    }
+    std::remove(fifo.c_str());
 }
 
 // A FIFO or a device named like an image is refused at once: opening a FIFO
@@ -236,8 +292,9 @@ TEST(ImageFrontEnd, OnlyRegularFilesAreRead)
     std::remove(fifo.c_str());
 }
 
-// load_image_within refuses a larger image after its header, without a
-// message and before allocating its pixels; images within the limit load.
+// load_image_within refuses a larger image after its header, before
+// allocating its pixels, and says so with the file, its size and the limit;
+// images within the limit load.
 TEST(ImageFrontEnd, SizeLimitRefusesLargerImagesBeforeDecoding)
 {
     struct Case {
@@ -260,7 +317,11 @@ TEST(ImageFrontEnd, SizeLimitRefusesLargerImagesBeforeDecoding)
         void *p = load_image_within(name.c_str(), 1024, 1024, &w, &h);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(p != nullptr, c.ok) << c.w << "x" << c.h;
-        EXPECT_EQ(err, "") << c.w << "x" << c.h;
+        const char *fmt_name = c.fmt == QIMRA_FMT_PNG ? "PNG" : c.fmt == QIMRA_FMT_TGA ? "TGA" : "PPM";
+        const std::string refusal = "Image loading error: " + name + " as " + fmt_name + ": the image is " +
+                                    std::to_string(c.w) + " x " + std::to_string(c.h) +
+                                    " pixels, larger than the 1024 x 1024 allowed here\n";
+        EXPECT_EQ(err, c.ok ? "" : refusal) << c.w << "x" << c.h;
         if (p) {
             EXPECT_EQ(w, c.w);
             EXPECT_EQ(h, c.h);

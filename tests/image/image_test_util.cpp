@@ -41,9 +41,23 @@ Bytes read_file(const std::string &path)
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string Loaded::said(const std::string &lines) const
+{
+    std::string out;
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        end = end == std::string::npos ? lines.size() : end + 1;
+        out += file + ": " + lines.substr(at, end - at);
+        at = end;
+    }
+    return out;
+}
+
 Loaded load(const std::string &path)
 {
     Loaded r;
+    r.file = path;
     testing::internal::CaptureStderr();
     int w = -1, h = -1;
     void *p = load_image(path.c_str(), &w, &h);

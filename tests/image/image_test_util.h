@@ -31,7 +31,17 @@ struct Loaded {
     std::unique_ptr<uint32_t, void (*)(void *)> pixels{nullptr, free_image};
     int w = -1;
     int h = -1;
-    std::string err;  // what the loader printed on standard error
+    std::string err;   // what the loader printed on standard error
+    std::string file;  // the file loaded
+
+    // The readers' own messages as a named load prints them: every line
+    // after "<file>: ".
+    std::string said(const std::string &lines) const;
+    // The front end's line for a load refused for `why` by the `fmt` reader.
+    std::string refused(const std::string &fmt, const std::string &why) const
+    {
+        return "Image loading error: " + file + " as " + fmt + ": " + why + "\n";
+    }
 
     explicit operator bool() const { return pixels != nullptr; }
     uint32_t at(int x, int y) const { return pixels.get()[size_t(y) * size_t(w) + size_t(x)]; }

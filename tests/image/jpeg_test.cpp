@@ -221,7 +221,7 @@ TEST(ImageJpeg, HugeDimensionsAreRefused)
     huge[sof + 6] = 0xe8;
     Loaded r = load_bytes("jpeg_huge.jpg", huge);
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, r.refused("JPEG", "the image is 65000 x 65000 pixels, more than the 4194304 pixels allowed"));
 }
 
 TEST(ImageJpeg, ManyFailedLoadsInARowKeepWorking)

@@ -263,7 +263,7 @@ TEST(ImagePng, HugeDimensionsAreRefusedBeforeAnyPixelIsAllocated)
         }
         Loaded r = load_bytes("png_huge.png", file);
         EXPECT_FALSE(r) << dims;
-        EXPECT_EQ(r.err, "") << dims;
+        EXPECT_NE(r.err.find("the image is " + std::to_string(dims)), std::string::npos) << r.err;
     }
 }
 

@@ -87,13 +87,28 @@ TEST(ImagePpm, ReaderCases)
         {"short_raster", "P6 2 1 255\n\x01\x02\x03\x04\x05", -1, -1, {}, "load_ppm: EOF while reading pixel data\n"},
         {"no_raster", "P6 2 2 255\n", -1, -1, {}, "load_ppm: EOF while reading pixel data\n"},
         // sizes beyond the pixel cap, or beyond int, fail like an allocation
-        {"huge", "P6 100000 100000 255\n" + px3, -1, -1, {}, "load_ppm: malloc failed\n"},
-        {"beyond_int", "P6 99999999999999999999 1 255\n" + px3, -1, -1, {}, "load_ppm: malloc failed\n"},
-        {"zero_width", "P6 0 5 255\n", -1, -1, {}, "load_ppm: malloc failed\n"},
+        // sizes refused before anything is allocated, with the reason
+        {"huge",
+         "P6 100000 100000 255\n" + px3,
+         -1,
+         -1,
+         {},
+         "!the image is 100000 x 100000 pixels, more than the 4194304 pixels allowed"},
+        {"beyond_int",
+         "P6 99999999999999999999 1 255\n" + px3,
+         -1,
+         -1,
+         {},
+         "!the image is 2147483647 x 1 pixels, more than the 4194304 pixels allowed"},
+        {"zero_width", "P6 0 5 255\n", -1, -1, {}, "!the image is 0 x 5 pixels: it has no pixels"},
+        // a raster the file cannot hold is not allocated for
+        {"claims_more_than_it_has", "P6 2048 2048 255\n" + px3, -1, -1, {}, "load_ppm: EOF while reading pixel data\n"},
     };
     for (const Case &c : cases) {
         Loaded r = load_bytes(std::string("ppm_") + c.name + ".ppm", c.data);
-        EXPECT_EQ(r.err, c.err) << c.name;
+        // "!" marks the front end's refusal; the others are the reader's
+        // own messages, after the file's name
+        EXPECT_EQ(r.err, c.err.rfind("!", 0) == 0 ? r.refused("PPM", c.err.substr(1)) : r.said(c.err)) << c.name;
         if (c.w < 0) {
             EXPECT_FALSE(r) << c.name;
             continue;

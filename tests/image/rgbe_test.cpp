@@ -280,7 +280,7 @@ TEST(ImageRgbe, FlatScanlineAfterRunLengthOnesReadsOnlyTheRemainingPixels)
     body.resize(body.size() - 4);
     Loaded s = load_bytes("rgbe_mixed_short.hdr", header(w, h) + body);
     EXPECT_FALSE(s);
-    EXPECT_EQ(s.err.rfind("RGBE read error: ", 0), 0u) << s.err;
+    EXPECT_EQ(s.err.rfind(s.said("RGBE read error: "), 0), 0u) << s.err;
 }
 
 TEST(ImageRgbe, BadPixelDataIsReported)
@@ -307,22 +307,64 @@ TEST(ImageRgbe, BadPixelDataIsReported)
         {"flat_cut", std::string{1, 2, 3, 4, 5}, "RGBE read error: "},
     };
     for (const Case &c : cases) {
-        Loaded r = load_bytes(std::string("rgbe_bad_") + c.name + ".hdr", hdr + c.body);
+        // The format errors get a file long enough for its two scanlines,
+        // so that they are found in the data rather than by the length.
+        const bool format_error = c.first_line.rfind("RGBE bad file format", 0) == 0;
+        const std::string padding = format_error ? std::string(64, '\0') : std::string();
+        Loaded r = load_bytes(std::string("rgbe_bad_") + c.name + ".hdr", hdr + c.body + padding);
         EXPECT_FALSE(r) << c.name;
-        EXPECT_EQ(r.err.substr(0, c.first_line.size()), c.first_line) << c.name << ": " << r.err;
-        const std::string tail = "rgbe_read_pixels_rle failed\n";
+        const std::string first = r.said(c.first_line);
+        EXPECT_EQ(r.err.substr(0, first.size()), first) << c.name << ": " << r.err;
+        const std::string tail = r.said("rgbe_read_pixels_rle failed\n");
         EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << c.name;
     }
 }
 
-TEST(ImageRgbe, ImpossibleSizesFailLikeAllocations)
+// Sizes no buffer can be made for are refused with the size, before
+// anything is allocated (not as a failed allocation).
+TEST(ImageRgbe, ImpossibleSizesAreRefusedWithTheSize)
 {
-    for (const char *size : {"-Y 100000 +X 100000", "-Y -5 +X 5", "-Y 0 +X 5", "-Y 5 +X 99999999999999"}) {
-        const std::string text = std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n") + size + "\n";
+    struct Case {
+        const char *size;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"-Y 100000 +X 100000", "the image is 100000 x 100000 pixels, more than the 4194304 pixels allowed"},
+        {"-Y -5 +X 5", "the image is 5 x -5 pixels: it has no pixels"},
+        {"-Y 0 +X 5", "the image is 5 x 0 pixels: it has no pixels"},
+        {"-Y 5 +X 99999999999999", "the image is 2147483647 x 5 pixels, more than the 4194304 pixels allowed"},
+    };
+    for (const Case &c : cases) {
+        const std::string text = std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n") + c.size + "\n";
         Loaded r = load_bytes("rgbe_size.hdr", text);
-        EXPECT_FALSE(r) << size;
-        EXPECT_EQ(r.err, "memory allocation failed\n") << size;
+        EXPECT_FALSE(r) << c.size;
+        EXPECT_EQ(r.err, r.refused("RGBE", c.why)) << c.size;
     }
+}
+
+// A size line the rest of the file cannot fill in any coding is refused
+// before anything is allocated for it; one that it can fill is read.
+TEST(ImageRgbe, PixelsTheFileCannotHoldAreNotAllocatedFor)
+{
+    const std::string start = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2048 +X 2048\n";
+    Loaded r = load_bytes("rgbe_claims.hdr", start + std::string{2, 2, 8, 0, char(0x81), 7});
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.err, r.said("RGBE read error: the file ends before its 2048 x 2048 pixels\n"
+                            "rgbe_read_pixels_rle failed\n"));
+    // 2048 pixels a scanline: 17 runs of 2 bytes in each of the 4 planes
+    std::string line = {2, 2, 8, 0};
+    for (int plane = 0; plane < 4; plane++) {
+        for (int left = 2048; left > 0; left -= 127) {
+            line += char(128 + (left < 127 ? left : 127));
+            line += char(plane == 3 ? 128 : 64);
+        }
+    }
+    std::string two_lines = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2048\n" + line + line;
+    Loaded ok = load_bytes("rgbe_least.hdr", two_lines);
+    ASSERT_TRUE(ok) << ok.err;
+    EXPECT_EQ(ok.w, 2048);
+    two_lines.pop_back();
+    EXPECT_FALSE(load_bytes("rgbe_least_cut.hdr", two_lines));
 }
 
 TEST(ImageRgbe, HeaderFailureOnLoadPrintsBothMessages)
@@ -330,7 +372,7 @@ TEST(ImageRgbe, HeaderFailureOnLoadPrintsBothMessages)
     // The probe accepts from one byte in; the reader starts again at 0.
     Loaded r = load_bytes("rgbe_offset.hdr", "\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n" + flat({{1, 2, 3, 4}}));
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.err, "RGBE bad file format: no FORMAT specifier found\nfailed to read rgbe header\n");
+    EXPECT_EQ(r.err, r.said("RGBE bad file format: no FORMAT specifier found\nfailed to read rgbe header\n"));
 }
 
 TEST(ImageRgbe, WriterRefusesSilently)

@@ -212,7 +212,7 @@ TEST(ImageTga, OnlyTrueColourTypesAreRead)
         put_footer(f);
         Loaded r = load_bytes("tga_type.tga", f);
         EXPECT_FALSE(r) << type;
-        EXPECT_EQ(r.err, "only true color tga images supported\n") << type;
+        EXPECT_EQ(r.err, r.said("only true color tga images supported\n")) << type;
     }
 }
 
@@ -294,28 +294,35 @@ TEST(ImageTga, ShortFilesLeaveTheUnreadPixelsZero)
     }
 }
 
-TEST(ImageTga, ImpossibleSizesGiveNull)
+TEST(ImageTga, ImpossibleSizesAreRefusedWithTheSize)
 {
     struct Case {
         int w, h;
+        const char *why;
     };
-    // zero sizes, and 65535 x 65535 (over the pixel cap)
-    const Case cases[] = {{0, 5}, {5, 0}, {65535, 65535}, {5000, 4000}};
+    // zero sizes, and sizes over the pixel cap
+    const Case cases[] = {
+        {0, 5, "the image is 0 x 5 pixels: it has no pixels"},
+        {5, 0, "the image is 5 x 0 pixels: it has no pixels"},
+        {65535, 65535, "the image is 65535 x 65535 pixels, more than the 4194304 pixels allowed"},
+        {5000, 4000, "the image is 5000 x 4000 pixels, more than the 4194304 pixels allowed"},
+        {2049, 2048, "the image is 2049 x 2048 pixels, more than the 4194304 pixels allowed"},
+    };
     for (const Case &c : cases) {
         TgaSpec s;
         Bytes f = tga_header(s, c.w, c.h);
         put_footer(f);
         Loaded r = load_bytes("tga_size.tga", f);
         EXPECT_FALSE(r) << c.w << "x" << c.h;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, r.refused("TGA", c.why));
     }
     // The largest accepted size still loads.
     TgaSpec s;
-    Bytes f = tga_header(s, 4096, 4096);
+    Bytes f = tga_header(s, 2048, 2048);
     put_footer(f);
     Loaded big = load_bytes("tga_cap.tga", f);
     ASSERT_TRUE(big);
-    EXPECT_EQ(big.w, 4096);
+    EXPECT_EQ(big.w, 2048);
 }
 
 TEST(ImageTga, HeaderCutShortGivesNullSilently)

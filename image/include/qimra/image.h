@@ -26,10 +26,12 @@ enum {
     QIMRA_FMT_RGBE = 5   // ".rgbe" (saving is not implemented)
 };
 
-// Largest image any reader accepts, in pixels (width x height): 2^24, i.e.
-// 64 MiB of pixels, for example 4096 x 4096. Larger files are refused like
-// a failed allocation.
-constexpr long long QIMRA_MAX_PIXELS = 1LL << 24;
+// Largest image any reader accepts, in pixels (width x height): 2^22, i.e.
+// 16 MiB of pixels, for example 2048 x 2048. Larger files are refused after
+// their header, with a message giving the size. Together with the bound on
+// each decoder's working memory no load takes more than 64 MiB, whatever
+// the file claims.
+constexpr long long QIMRA_MAX_PIXELS = 1LL << 22;
 
 // Loads the image in file `fname`, whatever its format (found by probing the
 // content). Returns a new pixel buffer and sets *xsz, *ysz, or returns null.
@@ -40,13 +42,15 @@ constexpr long long QIMRA_MAX_PIXELS = 1LL << 24;
 void *load_image(const char *fname, int *xsz, int *ysz);
 
 // The same for images of at most max_w x max_h pixels: larger ones are
-// refused (null, no message) once their header is read, before any pixel is
-// decoded or allocated.
+// refused once their header is read, before any pixel is decoded or
+// allocated, with a message naming the file, its size and the limit.
 void *load_image_within(const char *fname, int max_w, int max_h, int *xsz, int *ysz);
 
 // The same on a stream opened for binary reading and positioned at its start
-// (for example a memory stream); the stream is left open.
+// (for example a memory stream); the stream is left open. The stream loads
+// print only the readers' own messages.
 void *load_image_stream(FILE *fp, int *xsz, int *ysz);
+void *load_image_stream_within(FILE *fp, int max_w, int max_h, int *xsz, int *ysz);
 
 // Saves xsz x ysz pixels to `fname` in format `fmt` (QIMRA_FMT_*); with
 // QIMRA_FMT_AUTO the format follows the file name's suffix (case-sensitive).

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <zlib.h>
+
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -71,6 +73,50 @@ std::string write_test_png(const std::string &name, int w, int h)
     return name;
 }
 
+// The bytes of a PNG whose header says w x h (RGB, 8 bits) with a few bytes
+// of image data: a file any reader refuses by its header alone.
+std::string png_claiming(uint32_t w, uint32_t h)
+{
+    auto be32 = [](std::string *s, uint32_t v) {
+        for (int sh = 24; sh >= 0; sh -= 8) s->push_back(static_cast<char>((v >> sh) & 0xff));
+    };
+    auto chunk = [&](std::string *s, const char *type, const std::string &body) {
+        be32(s, static_cast<uint32_t>(body.size()));
+        const std::string typed = type + body;
+        s->append(typed);
+        be32(s, static_cast<uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef *>(typed.data()), static_cast<uInt>(typed.size()))));
+    };
+    std::string ihdr;
+    be32(&ihdr, w);
+    be32(&ihdr, h);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    chunk(&png, "IHDR", ihdr);
+    chunk(&png, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+    chunk(&png, "IEND", "");
+    return png;
+}
+
+// The bytes of file `path` (a JFIF file) with its frame header saying w x h.
+[[maybe_unused]] std::string jpeg_claiming(const std::string &path, int w, int h)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = 2; i + 9 < b.size(); i++) {
+        const unsigned char m = static_cast<unsigned char>(b[i + 1]);
+        if (static_cast<unsigned char>(b[i]) == 0xff && (m == 0xc0 || m == 0xc2)) {
+            b[i + 5] = static_cast<char>(h >> 8);
+            b[i + 6] = static_cast<char>(h & 0xff);
+            b[i + 7] = static_cast<char>(w >> 8);
+            b[i + 8] = static_cast<char>(w & 0xff);
+            return b;
+        }
+    }
+    ADD_FAILURE() << "no frame header in " << path;
+    return b;
+}
+
 uint16_t rgb565(int r, int g, int b)
 {
     return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | ((b & 0xF8) >> 3));
@@ -112,10 +158,16 @@ TEST(Backdrop, AFrameBufferSmallerThanTheBackdropIsNotOverrun)
     use_frame_buffer(320, 240);
 }
 
-TEST(Backdrop, AMissingFileKeepsThePreviousBackdrop)
+TEST(Backdrop, AMissingOrOversizedFileKeepsThePreviousBackdrop)
 {
     ASSERT_TRUE(load_backdrop(write_test_png("backdrop_keep.png", 8, 8).c_str()));
     EXPECT_FALSE(load_backdrop("no/such/backdrop.jpg"));
+    std::ofstream("backdrop_huge.png", std::ios::binary) << png_claiming(1025, 240);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_backdrop("backdrop_huge.png"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Image loading error: backdrop_huge.png as PNG: the image is 1025 x 240 pixels, larger than the 1024 x "
+              "1024 allowed here\n");
     use_frame_buffer(320, 240);
     draw_backdrop();
     EXPECT_EQ(frame_pixels(320, 240)[3 * 320 + 5], rgb565(5, 3, 7));
@@ -142,6 +194,15 @@ TEST(LoadTexture, FailureLeavesNoTextureBehind)
     EXPECT_EQ(load_texture("no/such/image.png"), 0u);
     std::ofstream("garbage.jpg") << "this is not an image";
     EXPECT_EQ(load_texture("garbage.jpg"), 0u);
+
+    // Artwork larger than a texture may be is refused by its header, with the
+    // file and the reason (the stroke textures went flat without a word).
+    std::ofstream("huge.png", std::ios::binary) << png_claiming(5000, 4000);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_texture("huge.png"), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Image loading error: huge.png as PNG: the image is 5000 x 4000 pixels, larger than the 1024 x 1024 "
+              "allowed here\n");
 
     // The lowest free name is still the one that was free before.
     GLuint again = 0;
@@ -186,11 +247,15 @@ bool copy_file(const std::string &from, const std::string &to)
     return in.good() && out.good();
 }
 
+// What stands in place of a start-up file in a scratch folder.
+enum class Stand { file, fifo, directory, png_5000x4000, jpeg_65000x65000 };
+
 // A scratch project folder with data/ holding the three start-up files,
-// except that `missing` is left out, `broken` is replaced by junk and `cut`
-// keeps only the first third of its bytes.
+// except that `missing` is left out, `broken` is replaced by junk, `cut`
+// keeps only the first third of its bytes and `odd` is replaced by what
+// `stand` says.
 std::string scratch_folder(const std::string &name, const std::string &missing, const std::string &broken,
-                           const std::string &cut = "")
+                           const std::string &cut = "", const std::string &odd = "", Stand stand = Stand::file)
 {
     std::string dir = "startup_" + name;
     std::system(("rm -rf '" + dir + "'").c_str());
@@ -200,7 +265,15 @@ std::string scratch_folder(const std::string &name, const std::string &missing, 
     for (const char *f : {"blackboard_pow2.jpg", "blackboard.jpg", "crayle.ttf"}) {
         if (missing == f) continue;
         const std::string to = dir + "/data/" + f;
-        if (broken == f) {
+        if (odd == f && stand == Stand::fifo) {
+            EXPECT_EQ(mkfifo(to.c_str(), 0644), 0) << to;
+        } else if (odd == f && stand == Stand::directory) {
+            EXPECT_EQ(mkdir(to.c_str(), 0755), 0) << to;
+        } else if (odd == f && stand == Stand::png_5000x4000) {
+            std::ofstream(to, std::ios::binary) << png_claiming(5000, 4000);
+        } else if (odd == f && stand == Stand::jpeg_65000x65000) {
+            std::ofstream(to, std::ios::binary) << jpeg_claiming(source_dir + "/data/" + f, 65000, 65000);
+        } else if (broken == f) {
             std::ofstream(to) << "not what the name says";
         } else if (cut == f) {
             std::ifstream in(source_dir + "/data/" + f, std::ios::binary);
@@ -220,6 +293,8 @@ struct StartupCase {
     const char *broken;
     const char *message;   // expected on standard error (a substring)
     const char *cut = "";  // a file cut short
+    const char *odd = "";  // a file replaced by what `stand` says
+    Stand stand = Stand::file;
 };
 
 void PrintTo(const StartupCase &c, std::ostream *os) { *os << c.name; }
@@ -229,7 +304,7 @@ class Startup : public ::testing::TestWithParam<StartupCase> {};
 TEST_P(Startup, FailingLoadEndsWithStatusOne)
 {
     const StartupCase &c = GetParam();
-    const std::string dir = scratch_folder(c.name, c.missing, c.broken, c.cut);
+    const std::string dir = scratch_folder(c.name, c.missing, c.broken, c.cut, c.odd, c.stand);
     const RunResult r = run_program(dir, "dummy");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -245,6 +320,26 @@ const StartupCase startup_cases[] = {
     // FreeType opens a cut-off font; without a check the game ran without
     // any text and said nothing
     {"truncated_font", "", "", "failed to load font: data/crayle.ttf", "crayle.ttf"},
+    // FreeType's own open of a FIFO waited for a writer for ever; every
+    // start-up file is opened without waiting and must be a regular file
+    {"fifo_font", "", "", "failed to load font: data/crayle.ttf is not a regular file", "", "crayle.ttf", Stand::fifo},
+    {"directory_font", "", "", "failed to load font: data/crayle.ttf is not a regular file", "", "crayle.ttf",
+     Stand::directory},
+    {"fifo_backdrop", "", "", "Image loading error: data/blackboard.jpg is not a regular file", "", "blackboard.jpg",
+     Stand::fifo},
+    // oversized artwork ended the game with status 1 and no word
+    {"png_backdrop_5000x4000", "", "",
+     "Image loading error: data/blackboard.jpg as PNG: the image is 5000 x 4000 pixels, larger than the 1024 x 1024 "
+     "allowed here",
+     "", "blackboard.jpg", Stand::png_5000x4000},
+    {"jpeg_backdrop_65000x65000", "", "",
+     "Image loading error: data/blackboard.jpg as JPEG: the image is 65000 x 65000 pixels, larger than the 1024 x "
+     "1024 allowed here",
+     "", "blackboard.jpg", Stand::jpeg_65000x65000},
+    {"jpeg_texture_65000x65000", "", "",
+     "Image loading error: data/blackboard_pow2.jpg as JPEG: the image is 65000 x 65000 pixels, larger than the "
+     "1024 x 1024 allowed here",
+     "", "blackboard_pow2.jpg", Stand::jpeg_65000x65000},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStartupFile, Startup, ::testing::ValuesIn(startup_cases),
@@ -357,7 +452,8 @@ TEST(StartupSound, NoDeviceOrNoEffectsIsOneLineAndTheGameStarts)
         ASSERT_TRUE(copy_file(source_dir + "/data/" + f, dir + "/data/" + f)) << f;
     }
     EXPECT_EXIT(start_with_audio(dir, "dummy"), ::testing::ExitedWithCode(0),
-                "^scrawlix: no sound: data/snd_chalk.wav cannot be read\nstarted ok backdrop=yes text=yes");
+                "^scrawlix: no sound: data/snd_chalk.wav cannot be opened: No such file or directory\nstarted ok "
+                "backdrop=yes text=yes");
 }
 
 TEST(StartupVideo, NoVideoModeEndsAtOnceWithStatusOne)

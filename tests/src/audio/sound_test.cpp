@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sound.h"
@@ -87,6 +88,32 @@ TEST(WavTest, RefusesOtherFormatsAndBrokenFiles)
 
 // Every effect is in data/, short, soft at both ends (no click; the chalk
 // loop excepted) and well below full scale.
+// A sound file is read only when it is a regular file, and nothing waits on
+// what stands at its name: a FIFO or a directory is refused at once, and
+// the reason follows the name in the message.
+TEST(WavTest, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = "wav_fifo.wav", dir = "wav_dir.wav";
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (const std::string &name : {fifo, dir}) {
+        std::vector<int16_t> got;
+        std::string why;
+        alarm(20);  // a hang ends the test here
+        EXPECT_FALSE(load_wav(name.c_str(), &got, &why)) << name;
+        alarm(0);
+        EXPECT_EQ(why, "is not a regular file") << name;
+    }
+    std::vector<int16_t> got;
+    std::string why;
+    EXPECT_FALSE(load_wav("no_such_sound.wav", &got, &why));
+    EXPECT_EQ(why.rfind("cannot be opened: ", 0), 0u) << why;
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(EffectsTest, EveryEffectIsThereQuietAndSoftEdged)
 {
     for (int i = 0; i < (int)Sound::Count; i++) {

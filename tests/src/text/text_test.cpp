@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -247,6 +251,29 @@ TEST_F(TextTest, MissingFontFileFails)
     testing::internal::CaptureStderr();
     EXPECT_EQ(create_font(not_font.c_str(), 30), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "failed to load font: " + not_font + "\n");
+}
+
+// Only a regular file is taken as a font, and nothing waits on what stands
+// at the name: a FIFO (FreeType's own open of one waited for a writer for
+// ever), a directory, a device are refused at once, with the name and why.
+TEST(TextFonts, AFontThatIsNotARegularFileIsRefusedAtOnce)
+{
+    use_frame_buffer(320, 240);
+    const std::string fifo = "font_fifo.ttf", dir = "font_dir.ttf";
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (const std::string &name : {fifo, dir, std::string("/dev/zero")}) {
+        testing::internal::CaptureStderr();
+        alarm(20);  // a hang ends the test here
+        const unsigned int id = create_font(name.c_str(), 30);
+        alarm(0);
+        EXPECT_EQ(id, 0u) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "failed to load font: " + name + " is not a regular file\n");
+    }
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
 }
 
 // A bitmap font renders one-bit glyphs, which the atlas does not take.

@@ -161,6 +161,30 @@ TEST(SettingsTest, AFileThatCannotBeSetAsideIsLeftAlone)
     EXPECT_EQ(text_of(name + ".damaged.999"), "earlier");
 }
 
+// A FIFO, a directory or a device where the settings file goes is not
+// waited on (opening a FIFO for reading waited for a writer for ever): the
+// game starts with the defaults and leaves it alone, as with any file it
+// cannot read.
+TEST(SettingsTest, ANameThatIsNotARegularFileIsNotWaitedOnAndLeftAlone)
+{
+    ScratchDir dir;
+    const std::string fifo = dir.file("settings.txt"), sub = dir.file("settings_dir.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    for (const std::string &name : {fifo, sub, std::string("/dev/zero")}) {
+        Settings s;
+        std::string kept_as;
+        alarm(20);  // a hang ends the test here
+        EXPECT_EQ(load_settings(name.c_str(), &s, &kept_as), SettingsRead::Blocked) << name;
+        alarm(0);
+        expect_same(s, Settings());
+        EXPECT_EQ(kept_as, "") << name;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 int kill_step;
 
 void kill_at_step(int step)
