@@ -149,15 +149,11 @@ bool write_temp(const std::string &fname, const std::vector<unsigned char> &byte
     if (!make_temp(fname, tmp)) {
         return false;
     }
-<<<<<<< HEAD
     if (int err = injected(SlotCall::Write, *tmp)) {
         errno = err;
         return false;
     }
-    int fd = open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-=======
     int fd = open(tmp->c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
->>>>>>> decode
     if (fd == -1) {
         return false;
     }
