@@ -44,7 +44,7 @@ protected:
         ASSERT_EQ(parts_test_current(), 0);
     }
 
-    // "start game" from the menu.
+    // "start game" from the menu, the look at an off-screen goal skipped.
     static void start_game()
     {
         switch_state(SCREEN_MENU);
@@ -53,6 +53,9 @@ protected:
         }
         key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), 3);
+        if (game_looking()) {
+            key(SDLK_LSHIFT);
+        }
     }
 
     // Passes of 20 ms for up to ms, ending early at the goal.
