@@ -457,6 +457,7 @@ void try_level()
     }
     session.play_from_editor = true;
     resume_from_game = true;
+    pan_prev_x = -1;  // a pan in progress ends here
     switch_state(SCREEN_GAME);
 }
 
@@ -728,6 +729,10 @@ void editor_start()
         // Back from trying the level: everything as it was.
         resume_from_game = false;
         session.play_from_editor = false;
+        session.editor_level.clear();
+        if (setting_start || setting_end) {
+            glutSetCursor(cursor_placing);
+        }
         if (have_ragdoll) {
             rag->reset();
             rag->set_position(preview_at);

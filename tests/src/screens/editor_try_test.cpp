@@ -262,6 +262,12 @@ TEST_F(EditorTryTest, OnlyATapOfYTries)
     key(SDLK_HOME);
     joy(15);
     EXPECT_EQ(parts_test_current(), SCREEN_EDITOR);
+    // t while placing: tried, and placing on afterwards with its cursor.
+    key('t');
+    ASSERT_EQ(parts_test_current(), SCREEN_GAME);
+    key(SDLK_ESCAPE);
+    EXPECT_TRUE(editor_placing_start());
+    EXPECT_EQ(sdlglut_test_cursor(), 13);
     key(SDLK_ESCAPE);
 
     move_to(40, 60);
