@@ -165,6 +165,7 @@ enum Screen {
     SCR_EDITOR_DIMMED,
     SCR_GAME,
     SCR_GAME_WALK,
+    SCR_GAME_LOOK,
     SCR_DIALOG,
     SCR_MENU
 };
@@ -180,6 +181,7 @@ const struct {
     {"editor_dimmed", SCR_EDITOR_DIMMED},
     {"game", SCR_GAME},
     {"game_walk", SCR_GAME_WALK},
+    {"game_look", SCR_GAME_LOOK},
     {"dialog", SCR_DIALOG},
     {"menu", SCR_MENU},
 };
@@ -223,7 +225,18 @@ void enter(Screen s)
     case SCR_EDITOR_DRAW: break;
     case SCR_EDITOR_DIMMED: key('d'); break;
     case SCR_GAME:
-    case SCR_GAME_WALK: switch_state(SCREEN_GAME); break;
+    case SCR_GAME_WALK:
+        switch_state(SCREEN_GAME);
+        // The look at the goal (far right) skipped: the level starts now.
+        sdlglut_test_push_key(SDLK_LSHIFT, true);
+        sdlglut_test_push_key(SDLK_LSHIFT, false);
+        sdlglut_test_pass_after(20);
+        break;
+    case SCR_GAME_LOOK:
+        // The look at the goal from its start: the view travelling there
+        // over the level's recorded tiles.
+        switch_state(SCREEN_GAME);
+        return;
     case SCR_DIALOG: key('l'); break;
     case SCR_MENU: switch_state(SCREEN_MENU); break;
     }

@@ -105,6 +105,7 @@ GP2X controls
            A toggles collidable / decorative strokes; stick click picks the
            next crayon colour; volume down, then R: place the start;
            volume up, then R: place the goal; L clears the level;
+           B undoes; tap Y (without moving) tries the level, X comes back;
            Select saves into a slot; Start loads one; X back to the menu.
   Slots:   stick up/down choose, B takes the slot, X back.
   Game:    stick left/right walk the ragdoll; X back to the menu.

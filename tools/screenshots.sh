@@ -102,3 +102,32 @@ key Escape Up Return
 shot well_done 2
 sleep 4
 shot menu_again 0.5
+# pan_by N: middle-button drag from the right edge N pixels to the left.
+pan_by() {
+	xdotool mousemove 300 120; sleep 0.1
+	xdotool mousedown 2; sleep 0.1
+	for s in 1 2 3 4 5 6 7 8; do xdotool mousemove $((300 - $1 * s / 8)) 120; sleep 0.03; done
+	xdotool mouseup 2; sleep 0.2
+}
+# A long level drawn in three views, the goal far to the right, tried from
+# the editor: the opening look rests on the goal, then the arrow points to
+# it from the edge while the ragdoll stands at the start.
+key Up Up Up Down Return
+key c c 2
+stroke 10 200 160 200 310 200
+key Home
+click 40 150
+pan_by 280
+stroke 10 200 160 200 310 200
+pan_by 280
+stroke 10 200 160 200 310 200
+key End
+click 250 150
+key t
+shot goal_look 1.0
+shot goal_arrow 3.5
+# Back in the editor as it was; a question over the slot grid on its band.
+key Escape
+key s Down Down Down Return
+shot message_band 0.4
+key Escape Escape

@@ -6,6 +6,7 @@
 #include "settings_start.h"
 #include "constants.h"
 #include "menu.h"
+#include "message.h"
 #include "parts.h"
 #include "ragdoll.h"
 #include "backdrop.h"
@@ -56,6 +57,8 @@ StartupResult start_up(const StartupOptions &options)
     rag = new Ragdoll();
 
     use_parts(screen_parts());
+    // A screen's message stays on that screen.
+    on_leaving_state(clear_message);
     if (!init_parts()) return STARTUP_FAILED;
     return STARTUP_OK;
 }

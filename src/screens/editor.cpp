@@ -50,8 +50,12 @@ int cur_col;
 bool collidable_crayle = true;
 float pan;
 int pan_prev_x = -1;
+// The pointer moved the view while the middle button (GP2X Y) was held: its
+// release is the end of a pan, not a tap.
+bool pan_moved;
 bool setting_start, setting_end;
 bool have_ragdoll;
+Vector2 preview_at;  // where the ragdoll preview hangs
 bool show_help;
 // The stroke-kind view: decorative strokes drawn dimmer, so the player sees
 // what the ragdoll will stand on.
@@ -60,6 +64,9 @@ const float dim_factor = 0.3f;
 // The screen's drawing of the backdrop and the level, with its caches.
 LevelRenderer renderer;
 bool resume_from_filedlg;
+// The game was started from here (try key): coming back resumes the editor
+// as it was, view included.
+bool resume_from_game;
 Thumbnail thumb;  // the one waiting to be saved; no pixels for none
 
 // ---- undo ----
@@ -95,21 +102,22 @@ LevelTotals base_totals;
 LevelTotals stroke_totals;
 bool stroke_stopped;
 
-const char *const help_text_lines[] = {"Controls",
-                                       "----------",
-                                       "draw by dragging the mouse",
-                                       "pan by middle-button dragging",
-                                       "right button toggles drawing / handling",
-                                       "1-9 - pick crayle color",
-                                       "tab - toggle collidable / non-collidable",
-                                       "esc - exit without saving",
-                                       "enter - save and exit",
-                                       "S - save without exiting",
-                                       "L - revert to last save",
-                                       "C - clear level (press twice)",
-                                       "U (GP2X: B) - undo",
-                                       "space - drop a ragdoll",
-                                       "home/end - set start/goal",
+// The help overlay (h): every control the handlers below answer to, and
+// nothing else; GP2X buttons in brackets.
+const char *const help_text_lines[] = {"drag left button (R): draw",
+                                       "drag middle button (Y): pan",
+                                       "tab (A): collidable / decoration",
+                                       "1-8, ` (click): crayon colour",
+                                       "d: dim decoration",
+                                       "home/f1 (vol-): place start",
+                                       "end/f2 (vol+): place goal",
+                                       "space: ragdoll preview",
+                                       "t (tap Y): try the level",
+                                       "u (B): undo",
+                                       "c (L): clear, press twice",
+                                       "s (select): save   l (start): load",
+                                       "h: this help",
+                                       "esc (X): back to the menu",
                                        nullptr};
 
 // The view the editor shows the level through.
@@ -454,6 +462,21 @@ float clamp_pan(float p)
     return std::max(-lim, std::min(p, lim));
 }
 
+// Plays the level as it is, unsaved: the game gets its bytes, and comes
+// back here with the level, the view and the undo history as they were.
+void try_level()
+{
+    finish_stroke();
+    if (!level->to_bytes(&session.editor_level)) {
+        show_message("this level cannot be played", 2000, -1);
+        return;
+    }
+    session.play_from_editor = true;
+    resume_from_game = true;
+    pan_prev_x = -1;  // a pan in progress ends here
+    switch_state(SCREEN_GAME);
+}
+
 void open_dialog(FileDialogMode m)
 {
     resume_from_filedlg = true;
@@ -485,8 +508,11 @@ void keyb(unsigned char key, int, int)
         have_ragdoll = true;
         rag->reset();
         // without a start marker: above (0, 0), not above a cleared one
-        rag->set_position((level->is_start_set() ? level->get_start() : Vector2(0, 0)) + Vector2(0, 1));
+        preview_at = (level->is_start_set() ? level->get_start() : Vector2(0, 0)) + Vector2(0, 1);
+        rag->set_position(preview_at);
         break;
+    case 't':
+    case 'T': try_level(); break;
     case '1':
     case '2':
     case '3':
@@ -596,7 +622,14 @@ void mouse(int bn, int state, int x, int y)
             finish_stroke();
         }
     } else if (bn == GLUT_MIDDLE_BUTTON) {
+        // A press and release that did not move the view is a tap: the
+        // GP2X's try button (the handheld has no button left for it).
+        const bool tap = state != GLUT_DOWN && pan_prev_x >= 0 && !pan_moved;
         pan_prev_x = state == GLUT_DOWN ? x : -1;
+        pan_moved = false;
+        if (tap && !cur_line && !setting_start && !setting_end) {
+            try_level();
+        }
     }
 }
 
@@ -608,6 +641,7 @@ void motion(int x, int y)
         chalk_sound_pointer(pt.x, pt.y);
     }
     if (pan_prev_x >= 0) {
+        pan_moved = pan_moved || x != pan_prev_x;
         // Half the window in whole pixels (integer division on purpose).
         pan = clamp_pan(pan + (float)(pan_prev_x - x) / (float)(width / 2));  // NOLINT(bugprone-integer-division)
         pan_prev_x = x;
@@ -670,6 +704,8 @@ bool editor_dims_decorative() { return dim_decorative; }
 
 bool editor_help_shown() { return show_help; }
 
+const char *const *editor_help_lines() { return help_text_lines; }
+
 bool editor_placing_start() { return setting_start; }
 
 bool editor_placing_end() { return setting_end; }
@@ -715,6 +751,20 @@ void editor_start()
     rag->add_to_space(space);
     rag->set_color(get_color(get_player_color()));
 
+    if (resume_from_game) {
+        // Back from trying the level: everything as it was.
+        resume_from_game = false;
+        session.play_from_editor = false;
+        session.editor_level.clear();
+        if (setting_start || setting_end) {
+            glutSetCursor(cursor_placing);
+        }
+        if (have_ragdoll) {
+            rag->reset();
+            rag->set_position(preview_at);
+        }
+        return;
+    }
     if (!resume_from_filedlg) {
         pan = 0;
         return;

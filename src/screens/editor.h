@@ -22,6 +22,8 @@ const LevelRenderer &editor_level_renderer();
 int editor_color();
 bool editor_collidable();
 bool editor_help_shown();
+// The help overlay's lines, null-terminated.
+const char *const *editor_help_lines();
 // The stroke-kind view (key d): decorative strokes drawn dimmer.
 bool editor_dims_decorative();
 bool editor_placing_start();

@@ -116,7 +116,40 @@ unsigned int shown_msec;
 // Torso height below which the ragdoll has fallen out of the level.
 float fall_out_y;
 
-unsigned int level_msec() { return (unsigned int)glutGet(GLUT_ELAPSED_TIME) - start_time; }
+// Where the game goes when the player leaves it: back to the editor when the
+// editor's level is being tried, else the menu.
+int way_out() { return session.play_from_editor ? SCREEN_EDITOR : SCREEN_MENU; }
+
+// ---- finding the goal ----
+//
+// At the start of a level whose goal lies outside the first view, the view
+// travels to the goal, rests there and comes back (the opening look); any
+// key or button ends it at once. Nothing moves meanwhile: the figure waits
+// at the drop, the clock stands at 0 and starts when the look ends, as if
+// the level had started then. While the goal is outside the view an arrow
+// at the frame's edge points to it.
+
+// The look's travel speed (world units a second) and the time each way
+// takes at least and at most (ms), and its rest at the goal.
+const float look_speed = 4.0f;
+const unsigned int look_leg_min = 400;
+const unsigned int look_leg_max = 1000;
+const unsigned int look_rest = 600;
+// The arrow: its length and half width, and its tip's distance from the
+// frame's edge (world units); its dark rim's width.
+const float arrow_len = 0.16f;
+const float arrow_half = 0.08f;
+const float arrow_margin = 0.05f;
+const float arrow_rim = 0.025f;
+
+// The look is running: started (window clock ms) at look_from, each way
+// taking look_leg ms, from the pan look_home to look_goal and back.
+bool looking;
+unsigned int look_from;
+unsigned int look_leg;
+float look_home, look_goal;
+
+unsigned int level_msec() { return looking ? 0 : (unsigned int)glutGet(GLUT_ELAPSED_TIME) - start_time; }
 
 float msec_to_sec(unsigned int msec)
 {
@@ -302,12 +335,138 @@ void draw_text(unsigned int t)
     print_string(buf);
 }
 
+// The middle of the goal marker's cross.
+Vector2 goal_centre() { return level->get_end() + Vector2(0, 0.025f); }
+
+// The goal's marker is (its middle lies) inside the view at view_pan.
+bool goal_in_view(float view_pan)
+{
+    const Vector2 g = goal_centre();
+    return std::fabs(g.x - view_pan) <= aspect && std::fabs(g.y) <= 1.0f;
+}
+
+// Starts the opening look when the level has a goal outside the first view;
+// false when there is nothing to look at.
+bool look_begin()
+{
+    if (!level->is_end_set() || goal_in_view(pan)) {
+        return false;
+    }
+    looking = true;
+    look_from = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+    look_home = pan;
+    // Far enough to have the goal in view (a goal above or below the
+    // frame's height is shown by the arrow at the end of the way).
+    look_goal = goal_centre().x;
+    const float way = std::fabs(look_goal - look_home);
+    const double ms = (double)way / (double)look_speed * 1000.0;
+    look_leg = ms < (double)look_leg_min ? look_leg_min : ms > (double)look_leg_max ? look_leg_max : (unsigned int)ms;
+    return true;
+}
+
+// Ends the look (when it is over, or skipped): the view back at the drop,
+// and the level starts now.
+void look_end()
+{
+    if (!looking) {
+        return;
+    }
+    looking = false;
+    pan = next_pan = look_home;
+    start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+    frame_msec = 0;
+    prev_sec = 0;
+    show_message("Go!", 3000, -1);
+}
+
+// A frame of the look: the view's pan for it; false once it is over (it
+// has ended then, and the frame plays).
+bool look_frame()
+{
+    if (!looking) {
+        return false;
+    }
+    const unsigned int t = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - look_from;
+    if (t >= 2 * look_leg + look_rest) {
+        look_end();
+        return false;
+    }
+    // Smooth start and stop each way.
+    float u = 1.0f;
+    if (t < look_leg) {
+        u = (float)t / (float)look_leg;
+    } else if (t >= look_leg + look_rest) {
+        u = 1.0f - (float)(t - look_leg - look_rest) / (float)look_leg;
+    }
+    const float e = u * u * (3.0f - 2.0f * u);
+    pan = next_pan = look_home + (look_goal - look_home) * e;
+    shown_msec = 0;
+    return true;
+}
+
+// Any button ends the look.
+void look_mouse(int, int state, int, int)
+{
+    if (state == GLUT_DOWN) {
+        look_end();
+    }
+}
+
+// The arrow at the frame's edge towards a goal outside the view (drawn over
+// the frame with the view's matrix current; the drawing state is left as
+// it was, so the kept frames of the static layer stay valid).
+void draw_goal_arrow(const View &view)
+{
+    if (!playing || !level->is_end_set() || goal_in_view(view.pan)) {
+        return;
+    }
+    const Vector2 g = goal_centre();
+    const float dx = g.x - view.pan, dy = g.y;
+    // Where the line from the frame's middle to the goal leaves the frame
+    // drawn in by the margin: the arrow's tip.
+    const float ix = view.aspect - arrow_margin, iy = 1.0f - arrow_margin;
+    float k = 1e30f;
+    if (dx != 0) {
+        k = std::min(k, ix / std::fabs(dx));
+    }
+    if (dy != 0) {
+        k = std::min(k, iy / std::fabs(dy));
+    }
+    const float len = std::sqrt(dx * dx + dy * dy);
+    const Vector2 dir(dx / len, dy / len), side(-dir.y, dir.x);
+    const Vector2 tip(view.pan + dx * k, dy * k);
+    const Vector2 base = tip - dir * arrow_len;
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_TRIANGLES);
+    // The dark rim, then the arrow in the goal marker's red.
+    const Vector2 rtip = tip + dir * (arrow_rim * 2.0f), rbase = base - dir * arrow_rim;
+    const float rhalf = arrow_half + arrow_rim * 2.0f;
+    glColor4f(0.08f, 0.08f, 0.08f, 1.0f);
+    glVertex2f(rtip.x, rtip.y);
+    glVertex2f(rbase.x + side.x * rhalf, rbase.y + side.y * rhalf);
+    glVertex2f(rbase.x - side.x * rhalf, rbase.y - side.y * rhalf);
+    glColor4f(0.85f, 0.3f, 0.2f, 1.0f);
+    glVertex2f(tip.x, tip.y);
+    glVertex2f(base.x + side.x * arrow_half, base.y + side.y * arrow_half);
+    glVertex2f(base.x - side.x * arrow_half, base.y - side.y * arrow_half);
+    glEnd();
+    glPopAttrib();
+}
+
 // One frame's changes to the world, before anything is drawn: a fall out of
 // the level, the clock, walking, the goal test and the physics step, then
 // the view. False when the goal pause is over and the screen has been left
-// for the menu: that frame is not drawn.
+// (see way_out): that frame is not drawn.
 bool update()
 {
+    if (look_frame()) {
+        return true;
+    }
     if (playing && !reached_goal && rag->get_body(BP_TORSO)->get_position().y < fall_out_y) {
         start_again();
     }
@@ -319,7 +478,7 @@ bool update()
 
     if (reached_goal) {
         if (msec - exit_started > exit_dur) {
-            switch_state(SCREEN_MENU);
+            switch_state(way_out());
             return false;
         }
         prev_sec = sec;
@@ -365,6 +524,7 @@ void draw()
     view.height = height;
     frame_drawing().static_layer(renderer, level, view, 1.0f);  // leaves the view's model-view matrix current
     frame_drawing().ragdoll(*rag);
+    draw_goal_arrow(view);
 
     draw_text(shown_msec);
     draw_msg();
@@ -383,13 +543,16 @@ void idle() { glutPostRedisplay(); }
 void keyb(unsigned char key, int, int)
 {
     if (key == KEYB_ESCAPE) {
-        switch_state(SCREEN_MENU);
+        switch_state(way_out());
+        return;
     }
+    look_end();
 }
 
 // The walk keys only record what is held; each frame walks accordingly.
 void skeyb(int key, int, int)
 {
+    look_end();
     if (key == SDLK_END || key == SDLK_HOME) {
         options_volume_step(key == SDLK_END ? 1 : -1);
         return;
@@ -437,6 +600,10 @@ bool game_goal_reached() { return reached_goal; }
 
 unsigned int game_level_time() { return level_msec(); }
 
+bool game_looking() { return looking; }
+
+float game_pan() { return pan; }
+
 bool game_init() { return true; }
 
 void game_start()
@@ -455,7 +622,7 @@ void game_start()
 
     const std::string chosen = session_slot_path(session.chosen_slot);
     const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
-    playing = level->load(name.c_str());
+    playing = session.play_from_editor ? level->from_bytes(session.editor_level) : level->load(name.c_str());
     if (!playing) {
         show_message("failed to load level!", 2000, -1);
         return;
@@ -470,7 +637,11 @@ void game_start()
     fall_out_y = lowest_point(level) - fall_out_depth;
     glutSetCursor(GLUT_CURSOR_NONE);
     start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
-    show_message("Go!", 3000, -1);
+    if (look_begin()) {
+        glutMouseFunc(look_mouse);
+    } else {
+        show_message("Go!", 3000, -1);
+    }
 }
 
 void game_stop()
@@ -483,6 +654,7 @@ void game_stop()
     glutIdleFunc(nullptr);
 
     reached_goal = false;
+    looking = false;
     exit_started = 0;
     prev_sec = 0;
     left_key = right_key = ragdoll_moving = false;

@@ -17,7 +17,8 @@ void game_time_text(unsigned int t, char *buf);
 // One frame of the screen without drawing it: what the display callback does
 // before it draws (a fall out of the level, the clock, walking, the goal
 // test, the physics step, the view). False when the goal pause was over and
-// the screen has been left for the menu. For tests and benchmarks.
+// the screen has been left (for the menu, or the editor whose level was
+// being tried). For tests and benchmarks.
 bool game_update();
 
 // Inspection, for tests and benchmarks: the level and space of the running
@@ -32,7 +33,12 @@ bool game_walking();
 // ... and moving along the ground in the last frame.
 bool game_striding();
 bool game_goal_reached();
-// Milliseconds since the level (or its last new drop) started.
+// Milliseconds since the level (or its last new drop) started; 0 during the
+// opening look at the goal.
 unsigned int game_level_time();
+// The opening look at the goal is running (the level has not started).
+bool game_looking();
+// World x at the centre of the view of the last frame.
+float game_pan();
 
 #endif

@@ -6,7 +6,9 @@
 #include "text.h"
 
 #include <math/vector.h>
+#include <vorn/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,6 +29,48 @@ bool message_time(unsigned int now, float *t)
     // fully transparent.
     *t = msg_dur ? static_cast<float>(now - msg_start) / static_cast<float>(msg_dur) : 0.0f;
     return true;
+}
+
+// The band's opacity at full message opacity, and how far it reaches above
+// the first baseline and below the last one (in text lines).
+const float band_alpha = 0.65f;
+const double band_above = 1.0;
+const double band_below = 0.45;
+
+// Clip-space y of screen fraction y (0 top, 1 bottom).
+GLfixed clip_y(double y) { return (GLfixed)std::lround((1.0 - 2.0 * y) * 65536.0); }
+
+// A dark band across the frame between screen fractions top and bottom, at
+// opacity alpha, under the message's lines: whatever the message is drawn
+// over, its letters stand on dark ground. Leaves the drawing state as it
+// found it (the screens' kept frames are keyed by it).
+void draw_band(double top, double bottom, float alpha)
+{
+    const GLfixed one = 65536;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const GLfixed y0 = clip_y(bottom), y1 = clip_y(top);
+    glBegin(GL_QUADS);
+    glColor4x(0, 0, 0, (GLfixed)std::lround((double)alpha * 65536.0));
+    glVertex3x(-one, y0, 0);
+    glVertex3x(one, y0, 0);
+    glVertex3x(one, y1, 0);
+    glVertex3x(-one, y1, 0);
+    glEnd();
+    glPopAttrib();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 }  // namespace
@@ -60,6 +104,12 @@ float message_alpha_at(unsigned int now)
 
 unsigned int message_start() { return msg_start; }
 
+void clear_message()
+{
+    msgtext.clear();
+    msg_posted = false;
+}
+
 const char *message_text() { return msg_posted ? msgtext.c_str() : nullptr; }
 
 void draw_msg_at(unsigned int now)
@@ -70,6 +120,10 @@ void draw_msg_at(unsigned int now)
 
     // A message of several lines ('\n' between them): each line centred,
     // the first one where a one-line message stands.
+    const double step = static_cast<double>(get_line_advance()) * 1.5;
+    const double lines = static_cast<double>(std::count(msgtext.begin(), msgtext.end(), '\n') + 1);
+    draw_band(0.5 - step * band_above, 0.5 + step * (lines - 1.0 + band_below), band_alpha * alpha);
+
     float y = 0.5f;
     const char *line = msgtext.c_str();
     for (;;) {
@@ -84,7 +138,7 @@ void draw_msg_at(unsigned int now)
         set_text_size(1.0f);
         if (!nl) break;
         line = nl + 1;
-        y = static_cast<float>(static_cast<double>(y) + static_cast<double>(get_line_advance()) * 1.5);
+        y = static_cast<float>(static_cast<double>(y) + step);
     }
 }
 

@@ -1,5 +1,6 @@
 // Message overlay: one timed line of large text in the middle of the screen,
-// faded in and out. Posting a message replaces the previous one at once.
+// on a dark band across the frame, faded in and out. Posting a message
+// replaces the previous one at once.
 #ifndef SCRAWLIX_MESSAGE_H
 #define SCRAWLIX_MESSAGE_H
 
@@ -21,6 +22,10 @@ float calc_alpha(float t);
 // Opacity of the current message at time now, or a negative value when it is
 // not drawn then (nothing posted, or now outside its time window).
 float message_alpha_at(unsigned int now);
+
+// Drops the current message (the screen it was posted on is being left):
+// nothing is drawn until the next one is posted.
+void clear_message();
 
 // Posting time of the current message (0 before the first).
 unsigned int message_start();

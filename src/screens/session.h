@@ -6,11 +6,14 @@
 //   slot dialog -> editor   dialog_slot (the slot accepted, -1 after Esc)
 //   slot dialog -> game     chosen_slot (the level "start game" plays)
 //   level select -> game    play_path, play_campaign
+//   editor -> game          play_from_editor, editor_level (trying the
+//                           level being drawn; the game returns to the editor)
 //   editor -> menu          unsaved_changes (quitting asks first)
 #ifndef SCRAWLIX_SESSION_H
 #define SCRAWLIX_SESSION_H
 
 #include <string>
+#include <vector>
 
 enum FileDialogMode { FDLG_LOAD = 0, FDLG_SAVE = 1 };
 
@@ -32,6 +35,12 @@ struct Session {
     // The built-in level being played (its campaign index), -1 when the game
     // plays anything else.
     int play_campaign = -1;
+    // The game plays the editor's level as it is (editor_level, the level
+    // file's bytes, never written anywhere) and every way out of it leads
+    // back to the editor. Set by the editor's try key, cleared when the
+    // editor starts again.
+    bool play_from_editor = false;
+    std::vector<unsigned char> editor_level;
 };
 
 extern Session session;

@@ -23,6 +23,8 @@ void use_parts(const Part *t)
     st.prev = -1;
 }
 
+void on_leaving_state(void (*hook)()) { st.leaving = hook; }
+
 bool init_parts()
 {
     if (!st.table) {
@@ -41,8 +43,13 @@ bool switch_state(int p)
     if (!st.table || !in_range(p)) {
         return false;
     }
-    if (in_range(st.prev) && st.table[st.prev].stop) {
-        st.table[st.prev].stop();
+    if (in_range(st.prev)) {
+        if (st.leaving) {
+            st.leaving();
+        }
+        if (st.table[st.prev].stop) {
+            st.table[st.prev].stop();
+        }
     }
     if (st.table[p].start) {
         st.table[p].start();

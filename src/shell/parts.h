@@ -20,6 +20,11 @@ void use_parts(const Part *table);
 // fails (the later ones do not run). False without a table.
 bool init_parts();
 
+// Runs `hook` whenever a state is left through switch_state, before that
+// state's stop (the screens drop their timed message there: it belongs to
+// the screen it was posted on). Null: nothing.
+void on_leaving_state(void (*hook)());
+
 // Stops the current state (if any) and starts state p, then posts a
 // redisplay. False, and nothing changes, when p is not 0-4 or no table is
 // installed.

@@ -15,6 +15,8 @@ struct State {
     const Part *table = nullptr;
     // The state last entered through switch_state, -1 for none.
     int prev = -1;
+    // Run before the current state's stop (on_leaving_state).
+    void (*leaving)() = nullptr;
 };
 
 extern State st;

@@ -53,8 +53,10 @@ protected:
         ASSERT_EQ(fdlg_get_fname(), nullptr);
     }
 
-    // "start game" from the menu; the level clock starts now.
-    void start_game()
+    // "start game" from the menu; the look at an off-screen goal is skipped
+    // (with a key no control uses) unless asked for. t0: the time the level
+    // clock started.
+    void start_game(bool skip_look = true)
     {
         switch_state(SCREEN_MENU);
         for (int i = 0; i < 4; i++) {
@@ -62,8 +64,14 @@ protected:
         }
         key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), 3);
-        t0 = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+        if (skip_look && game_looking()) {
+            key(SDLK_LSHIFT);
+            ASSERT_FALSE(game_looking());
+        }
+        t0 = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - game_level_time();
     }
+
+    static unsigned int now() { return (unsigned int)glutGet(GLUT_ELAPSED_TIME); }
 
     // Runs passes until the level time reaches ms.
     void run_until(unsigned int ms)
@@ -924,6 +932,181 @@ TEST_F(GameTest, ClosingTheWindowInTheGameOrTheEditorEndsWithStatusZero)
         },
         testing::ExitedWithCode(0), "");
     key(SDLK_ESCAPE);
+}
+
+// ---- finding the goal ----
+
+// A goal outside the first view: the view travels there, rests and comes
+// back before the level starts; the figure waits at the drop and the clock
+// stands at 0 meanwhile, then starts from 0 with "Go!".
+TEST_F(GameTest, TheViewShowsAnOffScreenGoalFirst)
+{
+    ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+    choose_slot(2);
+    start_game(false);
+    ASSERT_TRUE(game_looking());
+    const unsigned int began = now();
+    EXPECT_EQ(message(), "");
+    float far = 0, last = 0;
+    bool back_monotonic = true;
+    while (game_looking() && now() - began < 5000) {
+        pass();
+        EXPECT_EQ(game_level_time(), 0u);
+        EXPECT_EQ(torso(), Vector2(0, 1)) << "the figure waits at the drop";
+        if (game_looking()) {
+            if (far >= 3.5f && game_pan() > last) {
+                back_monotonic = false;
+            }
+            far = std::max(far, game_pan());
+            last = game_pan();
+        }
+    }
+    EXPECT_FLOAT_EQ(far, 3.5f) << "the view rests on the goal";
+    EXPECT_TRUE(back_monotonic);
+    // 3.5 units at 4 a second each way, and the rest at the goal.
+    EXPECT_GE(now() - began, 2 * 875u + 600u - 20u);
+    EXPECT_LE(now() - began, 2 * 875u + 600u + 20u);
+    EXPECT_EQ(message(), "Go!");
+    pass();
+    EXPECT_EQ(game_pan(), 0.0f);
+    t0 = now() - game_level_time();
+    run_until(1000);
+    EXPECT_LT(torso().y, 0.9f) << "the drop has begun";
+    EXPECT_NEAR((double)game_level_time(), 1000.0, 20.0);
+}
+
+// Any key or button ends the look at once (and does its own work too); Esc
+// leaves the game as ever.
+TEST_F(GameTest, AnyKeyOrButtonEndsTheLook)
+{
+    struct Case {
+        const char *what;
+        void (*press)();
+        bool walks;
+    };
+    const Case cases[] = {
+        {"a letter", [] { key('x'); }, false},
+        {"Right, held", [] { key_down(SDLK_RIGHT); }, true},
+        {"GP2X B", [] { joy(13); }, false},
+        {"GP2X R (a pointer button)", [] { joy(11); }, false},
+        {"mouse button", [] { click(100, 100); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
+        choose_slot(2);
+        start_game(false);
+        run_for(500);
+        ASSERT_TRUE(game_looking());
+        ASSERT_GT(game_pan(), 0.5f);
+        c.press();
+        EXPECT_FALSE(game_looking());
+        EXPECT_EQ(message(), "Go!");
+        pass();
+        EXPECT_EQ(game_pan(), 0.0f);
+        EXPECT_LE(game_level_time(), 60u);
+        run_for(3000);
+        EXPECT_EQ(game_walking() && torso().x > 0.2f, c.walks);
+        key_up(SDLK_RIGHT);
+    }
+    start_game(false);
+    ASSERT_TRUE(game_looking());
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(parts_test_current(), SCREEN_MENU);
+}
+
+// Nothing to look at: a goal in the first view, or none.
+TEST_F(GameTest, NoLookAtAGoalInViewOrWithoutOne)
+{
+    LevelBytes none;
+    none.i32(1);
+    floor(none, -1.3f, 4.0f, -0.5f);
+    none.markers(true, false, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
+    const LevelBytes levels[] = {goal_level(), none};
+    for (const LevelBytes &lb : levels) {
+        ASSERT_TRUE(write_file("levels/level2.lvl", lb.b));
+        choose_slot(2);
+        start_game(false);
+        EXPECT_FALSE(game_looking());
+        EXPECT_EQ(message(), "Go!");
+        pass();
+        EXPECT_LT(torso().y, 1.0f);
+    }
+}
+
+// Pixels of the presented frame in the goal marker's red, inside a box.
+int red_pixels(int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            const uint16_t p = sdlglut_test_screen_pixel(x, y);
+            n += (p >> 11) >= 24 && ((p >> 5) & 63) <= 24 && (p & 31) <= 10;
+        }
+    }
+    return n;
+}
+
+// An arrow at the frame's edge points to a goal outside the view: at the
+// edge the line from the middle of the frame to the goal crosses.
+TEST_F(GameTest, AnArrowAtTheEdgePointsToAGoalOutOfView)
+{
+    struct Case {
+        const char *what;
+        Vector2 goal;
+        Px from, to;  // the box the arrow lies in
+    };
+    const Case cases[] = {
+        {"right", Vector2(3.5f, -0.4f), {290, 120}, {320, 155}},
+        {"left", Vector2(-3.5f, -0.4f), {0, 120}, {30, 155}},
+        {"above", Vector2(0.3f, 1.6f), {160, 0}, {215, 30}},
+        {"below", Vector2(-0.3f, -1.6f), {105, 210}, {160, 240}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelBytes lb;
+        lb.i32(2);
+        floor(lb, -4.0f, 4.0f, -0.5f);
+        floor(lb, c.goal.x - 0.3f, c.goal.x + 0.3f, c.goal.y - 0.1f);
+        lb.markers(true, true, Vector2(0, -0.4f), c.goal);
+        ASSERT_TRUE(write_file("levels/level2.lvl", lb.b));
+        choose_slot(2);
+        start_game();
+        run_until(3200);  // landed, no message left
+        EXPECT_GT(red_pixels(c.from.x, c.from.y, c.to.x, c.to.y), 100);
+        EXPECT_LT(red_pixels(0, 0, 320, 240), red_pixels(c.from.x, c.from.y, c.to.x, c.to.y) + 10)
+            << "nothing red elsewhere";
+    }
+    // A goal in view has no arrow at any edge.
+    ASSERT_TRUE(write_file("levels/level2.lvl", goal_level().b));
+    choose_slot(2);
+    start_game();
+    run_until(300);
+    EXPECT_EQ(red_pixels(0, 0, 320, 30) + red_pixels(0, 210, 320, 240) + red_pixels(0, 0, 30, 240) +
+                  red_pixels(290, 0, 320, 240),
+              0);
+}
+
+// The arrow leaves the drawing state as it found it: the frames after it
+// keep the static layer's kept frame and tiles (their key holds the state).
+TEST_F(GameTest, TheArrowLeavesTheDrawingStateAsItWas)
+{
+    // The same level but for the goal: far right, and in view.
+    LevelBytes near;
+    near.i32(1);
+    floor(near, -1.3f, 4.0f, -0.5f);
+    near.markers(true, true, Vector2(0, -0.4f), Vector2(0.6f, -0.4f));
+    uint64_t sig[2];
+    const LevelBytes levels[] = {walk_level(), near};
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(write_file("levels/level2.lvl", levels[i].b));
+        choose_slot(2);
+        start_game();
+        run_until(3200);
+        sig[i] = fglStateSignature();
+        EXPECT_EQ(red_pixels(290, 120, 320, 155) > 100, i == 0);
+    }
+    EXPECT_EQ(sig[0], sig[1]);
 }
 
 }  // namespace

@@ -228,4 +228,63 @@ TEST_F(MessageTest, PaletteColourOrWhite)
     }
 }
 
+// A message stands on a dark band across the frame, fading with it: the
+// frame under the band is darkened, above and below it left alone.
+TEST_F(MessageTest, DrawnOnADarkBandThatFadesWithIt)
+{
+    const uint16_t white = 0xFFFF;
+    struct Case {
+        const char *text;
+        unsigned int at;  // ms into a 2000 ms message
+        int last_line;    // the band's bottom lies below this row
+    };
+    const Case cases[] = {{"well done!", 1000, 122}, {"two\nlines", 1000, 135}, {"fading", 250, 122}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        show_message(c.text, 2000, -1);
+        draw_msg_at(message_start() + c.at);
+        const std::vector<uint16_t> f = frame();
+        // Column 2 holds no letter: only the band.
+        std::vector<int> dark_rows;
+        for (int y = 0; y < 240; y++) {
+            const uint16_t p = f[static_cast<size_t>(y) * 320 + 2];
+            if (p != white) {
+                dark_rows.push_back(y);
+                // Full opacity darkens white to about a third.
+                const int r = (p >> 11) << 3;
+                EXPECT_LE(r, c.at == 1000 ? 100 : 160) << y;
+                EXPECT_GE(r, c.at == 1000 ? 60 : 100) << y;
+            }
+        }
+        ASSERT_FALSE(dark_rows.empty());
+        EXPECT_EQ(dark_rows.back() - dark_rows.front() + 1, static_cast<int>(dark_rows.size())) << "one band";
+        EXPECT_LT(dark_rows.front(), 108) << "above the letters";
+        EXPECT_GT(dark_rows.back(), c.last_line) << "below the last line";
+        EXPECT_LT(dark_rows.size(), 80u);
+        // Across the whole width.
+        for (int x : {0, 160, 319}) {
+            EXPECT_NE(f[static_cast<size_t>(dark_rows.front()) * 320 + x], white) << x;
+        }
+    }
+}
+
+// clear_message: nothing is drawn or named until the next message.
+TEST_F(MessageTest, ClearedMessageIsGone)
+{
+    show_message("fell out! try again", 3000, -1);
+    const unsigned int s = message_start();
+    clear_message();
+    EXPECT_EQ(message_text(), nullptr);
+    EXPECT_LT(message_alpha_at(s + 1500), 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_msg_at(s + 1500);
+    EXPECT_EQ(lit(frame()), 0u);
+    show_message("Go!", 3000, -1);
+    EXPECT_STREQ(message_text(), "Go!");
+    clear_message();  // nothing left live for the tests after this one
+}
+
 }  // namespace

@@ -150,6 +150,9 @@ TEST_P(WalkTest, FollowsTheHeldKeys)
     ASSERT_TRUE(write_file("levels/level0.lvl", lb.b));
     fdlg_init();
     switch_state(SCREEN_GAME);
+    if (game_looking()) {
+        key(SDLK_LSHIFT);  // skips the look at the goal
+    }
     ASSERT_EQ(message(), "Go!");
 
     bool pressed = false, released = false, walked = false, handed_back = false, fell_out = false;

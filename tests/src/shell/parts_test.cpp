@@ -104,6 +104,21 @@ TEST_F(PartsTest, SwitchToTheCurrentStateRestartsItOnce)
     EXPECT_EQ(1, redisplays());
 }
 
+void leaving_hook() { rec::add("leaving"); }
+
+// The hook runs before every stop, and only when a state is left.
+TEST_F(PartsTest, LeavingHookRunsBeforeEachStop)
+{
+    on_leaving_state(leaving_hook);
+    switch_state(0);
+    switch_state(2);
+    switch_state(2);
+    EXPECT_FALSE(switch_state(7));
+    on_leaving_state(nullptr);
+    switch_state(3);
+    EXPECT_EQ((Log{"start0", "leaving", "stop0", "start2", "leaving", "stop2", "start2", "stop2", "start3"}), log());
+}
+
 TEST_F(PartsTest, OutOfRangeStateChangesNothing)
 {
     for (int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
