@@ -213,7 +213,12 @@ TEST_P(CampaignPlayTest, ReachesWellDoneWithinPar)
     session.play_campaign = i;
     switch_state(SCREEN_GAME);
     ASSERT_EQ(parts_test_current(), SCREEN_GAME);
-    ASSERT_EQ(message(), "Go!");
+    // A level whose goal is out of sight opens with a look at it; the first
+    // key the script holds ends it, as a player's would, and the clock
+    // starts from 0 then.
+    if (!game_looking()) {
+        ASSERT_EQ(message(), "Go!");
+    }
     unsigned int last = 0;
     unsigned int won_at = 0;
     for (const Hold &h : s.holds) {
