@@ -31,7 +31,7 @@ bash "$here/scripts/web-deps.sh" "$build/deps"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/web-toolchain.cmake" \
   -DSCRAWLIX_WEB_DEPS="$build/deps/prefix" -DSCRAWLIX_WEB_ICONS="$native/icons" -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target scrawlix
+cmake --build "$build" -j "$(nproc)" --target page
 echo "web: the page is in $build/page"
 
 if [ "$serve" = 1 ]; then
