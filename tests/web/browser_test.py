@@ -412,8 +412,9 @@ def check_crisp(s, what, log):
                   "return [r.left, r.top, r.width, r.height, window.devicePixelRatio];})()")
     dpr, k = r[4], lay["k"]
     left, top, dw, dh = r[0] * dpr, r[1] * dpr, r[2] * dpr, r[3] * dpr
+    # Layout keeps CSS pixels in 64ths: a third of a pixel comes out a hair off.
     for name, v in (("left", left), ("top", top), ("width", dw), ("height", dh)):
-        if abs(v - round(v)) > 1e-3:
+        if abs(v - round(v)) > 0.05:
             raise Failure(f"{what}: canvas {name} {v} device pixels, not whole")
     if round(dw) != k * W or round(dh) != k * H:
         raise Failure(f"{what}: canvas {dw}x{dh} device pixels, not {k} x 320x240")
@@ -791,7 +792,7 @@ def touch_phase(s, server, args, log):
 
     # 17. Offline: once the service worker controls the page, the page
     # loads and plays with the server stopped.
-    s.wait("navigator.serviceWorker && navigator.serviceWorker.controller", "the service worker", 60)
+    s.wait("!!(navigator.serviceWorker && navigator.serviceWorker.controller)", "the service worker", 60)
     version = s.dt.eval("caches.keys()")
     server.close()
     s.open()
