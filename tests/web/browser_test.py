@@ -795,7 +795,13 @@ def touch_phase(s, server, args, log):
     s.wait("!!(navigator.serviceWorker && navigator.serviceWorker.controller)", "the service worker", 60)
     version = s.dt.eval("caches.keys()")
     server.close()
+    # Nothing from the browser's HTTP cache: only the service worker can
+    # answer.
+    s.dt.call("Network.enable")
+    s.dt.call("Network.setCacheDisabled", cacheDisabled=True)
     s.open()
+    if not s.dt.eval("performance.getEntriesByType('navigation')[0].workerStart > 0"):
+        raise Failure("the page came back without its service worker")
     s.key("Down")
     s.frames_pass(2)
     s.key("Enter")
