@@ -23,15 +23,16 @@ native=${SCRAWLIX_BUILD_DIR:-$here/build}
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$native" -j "$(nproc)" --target artwork levels
+cmake --build "$native" -j "$(nproc)" --target artwork levels icons
 
 # zlib, libpng, libjpeg-turbo, FreeType, Chipmunk (and GoogleTest) for wasm,
 # built once into the build folder.
 bash "$here/scripts/web-deps.sh" "$build/deps"
 
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/web-toolchain.cmake" \
-  -DSCRAWLIX_WEB_DEPS="$build/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target scrawlix
+  -DSCRAWLIX_WEB_DEPS="$build/deps/prefix" -DSCRAWLIX_WEB_ICONS="$native/icons" -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=OFF "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target page
 echo "web: the page is in $build/page"
 
 if [ "$serve" = 1 ]; then

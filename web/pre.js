@@ -47,11 +47,11 @@ Module.preRun.push(function () {
 Module.postRun.push(function () { Module.scrawlixLevelsChanged(); });
 
 // Browsers keep audio suspended until the page gets a gesture: the first key
-// press, click or touch resumes the audio the game opened (SDL's
-// AudioContext). Without audio at all there is nothing to resume and nothing
-// is said.
+// press, click or touch (its end, where browsers count the gesture) resumes
+// the audio the game opened (SDL's AudioContext). Without audio at all
+// there is nothing to resume and nothing is said.
 (function () {
-  var events = ['keydown', 'mousedown', 'touchstart'];
+  var events = ['keydown', 'mousedown', 'touchstart', 'touchend', 'pointerup'];
   function resume() {
     var ctx = (typeof SDL !== 'undefined' && SDL.audioContext) ? SDL.audioContext : null;
     if (!ctx) return;  // not opened yet: wait for the next gesture

@@ -1,5 +1,5 @@
 // Main menu: title, four entries, selection with up/down, confirm with
-// Enter / B / space.
+// Enter / B / space; a click (or tap) on an entry takes it.
 #include "menu.h"
 #include "menu_frame.h"
 
@@ -69,6 +69,18 @@ void quit()
     exit(0);
 }
 
+// Takes the selected entry.
+void take()
+{
+    play_sound(Sound::MenuTake);
+    switch (sel) {
+    case 0: switch_state(SCREEN_GAME); break;
+    case 1: switch_state(SCREEN_EDITOR); break;
+    case 2: switch_state(SCREEN_OPTIONS); break;
+    default: quit();
+    }
+}
+
 void keyb(unsigned char key, int, int)
 {
     switch (key) {
@@ -76,16 +88,44 @@ void keyb(unsigned char key, int, int)
     case 'q': quit(); break;
     case KEYB_LINE_FEED:
     case KEYB_RETURN:
-    case ' ':
-        play_sound(Sound::MenuTake);
-        switch (sel) {
-        case 0: switch_state(SCREEN_GAME); break;
-        case 1: switch_state(SCREEN_EDITOR); break;
-        case 2: switch_state(SCREEN_OPTIONS); break;
-        default: quit();
-        }
-        break;
+    case ' ': take(); break;
     default: break;
+    }
+}
+
+// The entry under frame pixel (x, y), or -1: each entry owns the band from
+// just below its baseline up to the next entry's band, as wide as its text
+// with a margin.
+int row_at(int x, int y)
+{
+    const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
+    const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
+    for (int i = 0; menu[i].name; i++) {
+        const float half = 0.5f * get_text_width(menu[i].name) + 0.05f;
+        if (fy >= menu[i].y - 0.065f && fy < menu[i].y + 0.015f && fx >= 0.5f - half && fx <= 0.5f + half) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A click (or a tap on a touch screen) on an entry: the press selects it,
+// the release over the same entry takes it.
+void mouse(int bn, int state, int x, int y)
+{
+    if (bn != GLUT_LEFT_BUTTON) {
+        return;
+    }
+    const int row = row_at(x, y);
+    if (state == GLUT_DOWN) {
+        if (row >= 0 && row != sel) {
+            confirm_forget();
+            sel = row;
+            play_sound(Sound::MenuMove);
+            glutPostRedisplay();
+        }
+    } else if (row >= 0 && row == sel) {
+        take();
     }
 }
 
@@ -114,6 +154,7 @@ void menu_start()
     glutDisplayFunc(disp);
     glutKeyboardFunc(keyb);
     glutSpecialFunc(skeyb);
+    glutMouseFunc(mouse);
     glutIdleFunc(idle);
     glutSetCursor(GLUT_CURSOR_NONE);
 }
@@ -122,4 +163,5 @@ void menu_stop()
 {
     glutKeyboardFunc(nullptr);
     glutSpecialFunc(nullptr);
+    glutMouseFunc(nullptr);
 }

@@ -57,6 +57,56 @@ TEST_F(MenuTest, EntriesLeadToTheirScreens)
     }
 }
 
+// Frame pixels a click lands on: the middle of an entry's text (its
+// baseline is at 0.40, 0.48, 0.56, 0.64 of the height, letters above it).
+struct MenuClickCase {
+    int down_x, down_y;  // press
+    int up_x, up_y;      // release
+    int state;           // screen state afterwards (-1: still the menu)
+};
+
+TEST_F(MenuTest, AClickOnAnEntryTakesIt)
+{
+    const MenuClickCase cases[] = {
+        {160, 92, 160, 92, 3},     // "start game"
+        {160, 111, 160, 111, 2},   // "edit level"
+        {150, 130, 170, 130, 1},   // "options", released elsewhere on it
+        {160, 60, 160, 60, -1},    // the title
+        {160, 200, 160, 200, -1},  // below the entries
+        {20, 111, 20, 111, -1},    // beside "edit level"
+        {160, 92, 160, 111, -1},   // pressed on one entry, released on another
+    };
+    for (const MenuClickCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "press " << c.down_x << "," << c.down_y << " release " << c.up_x << ","
+                                        << c.up_y);
+        parts_test_use_table(nullptr);
+        menu_start();
+        move_to(c.down_x, c.down_y);
+        sdlglut_test_push_mouse_button(1, true);
+        pass();
+        move_to(c.up_x, c.up_y);
+        sdlglut_test_push_mouse_button(1, false);
+        pass();
+        EXPECT_EQ(parts_test_current(), c.state);
+        switch_state(SCREEN_MENU);
+    }
+}
+
+TEST_F(MenuTest, AClickSelectsTheEntryUnderThePointer)
+{
+    // Pressed on "options" and released off it: "options" is selected, and
+    // Enter takes it.
+    move_to(160, 130);
+    sdlglut_test_push_mouse_button(1, true);
+    pass();
+    move_to(160, 200);
+    sdlglut_test_push_mouse_button(1, false);
+    pass();
+    EXPECT_EQ(parts_test_current(), -1);
+    key(SDLK_RETURN);
+    EXPECT_EQ(parts_test_current(), 1);
+}
+
 TEST_F(MenuTest, SelectionStopsAtBothEnds)
 {
     // Up on "start game" stays there.
@@ -125,6 +175,7 @@ TEST_F(MenuExitTest, EscQAndExitEntryEndTheProgramWithStatusZero)
             key(SDLK_RETURN);
         },
         testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(click(160, 149), testing::ExitedWithCode(0), "");  // a click on "exit"
 }
 
 class OptionsTest : public ScreensTest {

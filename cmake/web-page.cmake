@@ -1,0 +1,36 @@
+# Completes the browser page after the program is linked (cmake -P, from
+# web/CMakeLists.txt): copies the manifest and the icons beside index.html
+# and writes sw.js with a hash of every file the page is made of, so each
+# build that changes the page gets a service worker (and cache) of its own.
+#   -DPAGE=<page dir> -DWEB=<web sources> -DICONS=<folder of scrawlix-N.png>
+foreach(v PAGE WEB ICONS)
+  if(NOT ${v})
+    message(FATAL_ERROR "web-page.cmake: ${v} is not set")
+  endif()
+endforeach()
+set(sizes 32 48 64 128 256)
+file(MAKE_DIRECTORY ${PAGE}/icons)
+foreach(s ${sizes})
+  if(NOT EXISTS ${ICONS}/scrawlix-${s}.png)
+    message(FATAL_ERROR "web-page.cmake: no icon ${ICONS}/scrawlix-${s}.png (the desktop build's target icons paints them)")
+  endif()
+  file(COPY ${ICONS}/scrawlix-${s}.png DESTINATION ${PAGE}/icons)
+endforeach()
+file(COPY ${WEB}/manifest.webmanifest DESTINATION ${PAGE})
+
+set(files index.html scrawlix.js scrawlix.wasm scrawlix.data manifest.webmanifest)
+foreach(s ${sizes})
+  list(APPEND files icons/scrawlix-${s}.png)
+endforeach()
+set(all "")
+set(quoted "")
+foreach(f ${files})
+  file(SHA256 ${PAGE}/${f} h)
+  string(APPEND all "${f} ${h}\n")
+  list(APPEND quoted "'${f}'")
+endforeach()
+string(SHA256 SCRAWLIX_PAGE_HASH "${all}")
+string(SUBSTRING ${SCRAWLIX_PAGE_HASH} 0 16 SCRAWLIX_PAGE_HASH)
+list(JOIN quoted ", " SCRAWLIX_PAGE_FILES)
+configure_file(${WEB}/sw.js.in ${PAGE}/sw.js @ONLY)
+file(WRITE ${PAGE}/build-hash.txt "${SCRAWLIX_PAGE_HASH}\n")
