@@ -37,8 +37,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "cross: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout="${SCRAWLIX_APT_WAIT:-600}" update -qq
+  apt-get -o DPkg::Lock::Timeout="${SCRAWLIX_APT_WAIT:-600}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The target's packages the build links against; apt adds their dependency

@@ -7,25 +7,26 @@
 #
 #   tools/cpu_use.sh GAME menu|editor|game [WxH] [game options...]
 #
-# The game runs in a scratch folder with the artwork of this checkout and,
-# for "game", the starter level "a walk" in slot 0 (the ragdoll lands and
+# The game runs in a scratch folder with the data of this checkout's build
+# ($SCRAWLIX_BUILD_DIR, default build/) and, for "game", the starter level "a walk" in slot 0 (the ragdoll lands and
 # stands; nobody walks it to the goal). Prints "<screen> <percent>".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+build=${SCRAWLIX_BUILD_DIR:-$here/build}
 game=$(readlink -f "$1")
 screen=$2
 size=${3:-1280x1024}
 shift $(( $# >= 3 ? 3 : 2 ))
 
 work=$(mktemp -d)
-ln -s "$here/data" "$work/data"
+ln -s "$build/data" "$work/data"
 mkdir "$work/levels"
 if [ "$screen" = game ]; then
 	# The starter levels of this checkout's game, written by a first run.
-	"$here/build/src/scrawlix" --version >/dev/null
+	"$build/src/scrawlix" --version >/dev/null
 	mkdir "$work/starter"
-	ln -s "$here/data" "$work/starter/data"
-	(cd "$work/starter" || exit; SDL_VIDEODRIVER=dummy timeout 5 "$here/build/src/scrawlix" --scale 1 >/dev/null 2>&1) || true
+	ln -s "$build/data" "$work/starter/data"
+	(cd "$work/starter" || exit; SDL_VIDEODRIVER=dummy timeout 5 "$build/src/scrawlix" --scale 1 >/dev/null 2>&1) || true
 	cp "$work/starter/levels/level1.lvl" "$work/levels/level0.lvl"
 fi
 
