@@ -501,14 +501,18 @@ void glutInit(int *, char **)
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     SDL_EnableUNICODE(1);  // typed text: capitals and shifted characters
     SDL_ShowCursor(SDL_DISABLE);
-    if (!st.joy && SDL_NumJoysticks() > 0) {
+    // SCRAWLIX_JOYSTICK=off: no joystick is read (a handheld's launcher whose
+    // system helper turns the buttons into keys already).
+    const char *joy_setting = getenv("SCRAWLIX_JOYSTICK");
+    const bool joystick_off = joy_setting && strcmp(joy_setting, "off") == 0;
+    if (!st.joy && !joystick_off && SDL_NumJoysticks() > 0) {
         st.joy = SDL_JoystickOpen(0);
         if (st.joy) {
             st.pad_kind =
                 joystick_kind(SDL_JoystickName(0), SDL_JoystickNumButtons(st.joy), SDL_JoystickNumAxes(st.joy));
         }
     }
-    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_JoystickEventState(joystick_off ? SDL_IGNORE : SDL_ENABLE);
     if (!st.cleanup_registered) {
         atexit(cleanup);
         st.cleanup_registered = true;
