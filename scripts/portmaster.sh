@@ -44,8 +44,10 @@ exe=$build/src/scrawlix
 # The libraries of the device's side: the SDL 1.2 compatibility library (it
 # goes into the port) and SDL 2 (only for the check: the device has its own).
 device=$build/device-sysroot
-device_packages=(only:libsdl1.2-compat only:libsdl2-2.0-0 only:libsamplerate0)
-stamp_text="$abi ${device_packages[*]} v1"
+# SDL 2 comes with everything Debian's build links it with (X11, Wayland,
+# KMS/DRM, PulseAudio and ALSA libraries).
+device_packages=(only:libsdl1.2-compat libsdl2-2.0-0)
+stamp_text="$abi ${device_packages[*]} v2"
 if [ "$(cat "$device/.scrawlix-sysroot" 2>/dev/null)" != "$stamp_text" ]; then
   bash "$here/scripts/make_sysroot.sh" "$abi" "$build/debs" "$device" "${device_packages[@]}"
   echo "$stamp_text" > "$device/.scrawlix-sysroot"
@@ -63,10 +65,14 @@ cp -R "$build/data/." "$game/data/"
 
 # The shared libraries by their NEEDED entries: SDL 1.2 from the device
 # sysroot (the compatibility library), everything else from the build's.
+# (Debian keeps the compatibility library in sdl12-compat/, beside the
+# classic SDL 1.2 rather than in its place.)
 find_lib() {
-  local d
-  for d in "$device/usr/lib/$triplet" "$sysroot/lib/$triplet" "$sysroot/usr/lib/$triplet" "$sysroot/lib" "$sysroot/usr/lib"; do
-    if [ "$d" = "$device/usr/lib/$triplet" ] && [ "$1" != libSDL-1.2.so.0 ]; then continue; fi
+  local d dirs=("$sysroot/lib/$triplet" "$sysroot/usr/lib/$triplet" "$sysroot/lib" "$sysroot/usr/lib")
+  if [ "$1" = libSDL-1.2.so.0 ]; then
+    dirs=("$device/usr/lib/$triplet/sdl12-compat" "$device/usr/lib/$triplet")
+  fi
+  for d in "${dirs[@]}"; do
     if [ -e "$d/$1" ]; then echo "$d/$1"; return 0; fi
   done
   return 1
@@ -90,7 +96,7 @@ cp -L "$sysroot$interp" "$game/libs/$loader"
 chmod +x "$game/libs/$loader"
 
 # Licences of what travels: the packages' copyright files, the font's.
-for doc in "$sysroot"/usr/share/doc/* "$device"/usr/share/doc/*; do
+for doc in "$sysroot"/usr/share/doc/* "$device"/usr/share/doc/libsdl1.2-compat; do
   [ -f "$doc/copyright" ] || continue
   cp "$doc/copyright" "$game/licenses/$(basename "$doc").copyright"
 done
@@ -245,7 +251,7 @@ cd "$tmp/elsewhere"
 export SCRAWLIX_EMULATOR=$qemu
 unset QEMU_LD_PREFIX
 # The device's SDL 2 (and what it loads): Debian's, from the device sysroot.
-export LD_LIBRARY_PATH=$device/usr/lib/$triplet
+export LD_LIBRARY_PATH=$device/usr/lib/$triplet:$device/lib/$triplet:$device/usr/lib/$triplet/pulseaudio
 v=$("$tmp/ports/Scrawlix.sh" --version)
 [ "$v" = "scrawlix 0.1" ] || { echo "port check: --version said '$v'" >&2; exit 1; }
 levels=$tmp/ports/scrawlix/levels
