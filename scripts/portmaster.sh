@@ -31,8 +31,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/abi.sh" "${1:-}" "arm64|armhf"
 case "$abi" in
-arm64) qemu=qemu-aarch64 pm_arch=aarch64 ;;
-armhf) qemu=qemu-arm pm_arch=armhf ;;
+arm64) qemu=qemu-aarch64 cpu=cortex-a53 pm_arch=aarch64 ;;
+armhf) qemu=qemu-arm cpu=cortex-a7 pm_arch=armhf ;;
 *) echo "usage: $0 arm64|armhf" >&2; exit 2 ;;
 esac
 
@@ -248,7 +248,8 @@ trap cleanup EXIT
 mkdir "$tmp/ports" "$tmp/elsewhere"
 (cd "$tmp/ports" && unzip -q "$dist/$name.zip")
 cd "$tmp/elsewhere"
-export SCRAWLIX_EMULATOR=$qemu
+# The CPUs the toolchain files run the tests on.
+export SCRAWLIX_EMULATOR="$qemu -cpu $cpu"
 unset QEMU_LD_PREFIX
 # The device's SDL 2 (and what it loads): Debian's, from the device sysroot.
 export LD_LIBRARY_PATH=$device/usr/lib/$triplet:$device/lib/$triplet:$device/usr/lib/$triplet/pulseaudio
@@ -273,4 +274,4 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || { cat "$tmp/stderr" >&2; echo "port check: exit status $status" >&2; exit 1; }
-echo "portmaster: checked under $qemu from $tmp/elsewhere with SDL 2's ${SCRAWLIX_CHECK_VIDEO:-offscreen} driver: version, start-up, starter levels beside the game, quit"
+echo "portmaster: checked under $qemu -cpu $cpu from $tmp/elsewhere with SDL 2's ${SCRAWLIX_CHECK_VIDEO:-offscreen} driver: version, start-up, starter levels beside the game, quit"
