@@ -41,8 +41,11 @@ StartupResult start_up(const StartupOptions &options)
     if (data.empty()) {
         char cwd[4096];
         const char *here = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        std::string looked = std::string("'") + (strcmp(here, "/") == 0 ? "" : here) + "/data'";
-        for (const std::string &c : elsewhere) looked += ", '" + c + "'";
+        const std::string own = std::string(strcmp(here, "/") == 0 ? "" : here) + "/data";
+        std::string looked = "'" + own + "'";
+        for (const std::string &c : elsewhere) {
+            if (c != own) looked += ", '" + c + "'";
+        }
         fprintf(stderr,
                 "scrawlix: the game's data (data/blackboard_pow2.jpg and the rest) is not in %s: start the game "
                 "with --dir naming the folder that holds data/\n",
