@@ -57,9 +57,6 @@ namespace {
 
 std::string workdir;
 
-// The project folder: this file lies in its bench/ folder.
-fs::path source_dir() { return fs::absolute(fs::path(__FILE__)).parent_path().parent_path(); }
-
 void put_u32(std::string &b, uint32_t u)
 {
     for (int i = 0; i < 4; i++) {
@@ -118,7 +115,7 @@ bool start_up()
         return false;
     }
     workdir = tmpl;
-    fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
+    fs::create_symlink(fs::path(SCRAWLIX_DATA_DIR), fs::path(workdir) / "data");
     fs::create_directory(fs::path(workdir) / "levels");
     atexit([] {
         std::error_code ec;

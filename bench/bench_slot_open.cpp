@@ -42,8 +42,6 @@ namespace {
 
 std::string workdir;
 
-fs::path source_dir() { return fs::absolute(fs::path(__FILE__)).parent_path().parent_path(); }
-
 // A small level: one collidable stroke of 40 points and the markers.
 std::string level_bytes()
 {
@@ -97,7 +95,7 @@ bool start_up()
         return false;
     }
     workdir = tmpl;
-    fs::create_symlink(source_dir() / "data", fs::path(workdir) / "data");
+    fs::create_symlink(fs::path(SCRAWLIX_DATA_DIR), fs::path(workdir) / "data");
     fs::create_directory(fs::path(workdir) / "levels");
     atexit([] {
         std::error_code ec;

@@ -4,12 +4,12 @@
 #   bin/scrawlix                          launcher (keeps the player's levels in
 #                                         $XDG_DATA_HOME/scrawlix/levels)
 #   libexec/scrawlix/scrawlix             the program
-#   share/scrawlix/data/                  artwork, sound effects, font and the
-#                                         built-in levels (data/levels/)
+#   share/scrawlix/data/                  the build's data folder: artwork, sound
+#                                         effects, font, built-in levels
+#                                         (every scrawlix_data file)
 #   share/applications/scrawlix.desktop
 #   share/icons/hicolor/NxN/apps/scrawlix.png
 #   share/man/man6/scrawlix.6
-include(GNUInstallDirs)
 
 set(SCRAWLIX_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(SCRAWLIX_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
@@ -41,18 +41,14 @@ add_custom_target(icons ALL DEPENDS ${scrawlix_icons})
 # The launcher finds the prefix from its own place, so the installation can
 # be moved.
 file(RELATIVE_PATH SCRAWLIX_BIN_TO_PREFIX /prefix/${CMAKE_INSTALL_BINDIR} /prefix)
-set(SCRAWLIX_LIBEXEC_REL ${CMAKE_INSTALL_LIBEXECDIR}/scrawlix)
-set(SCRAWLIX_DATA_REL ${CMAKE_INSTALL_DATADIR}/scrawlix/data)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/scrawlix-launcher.sh.in ${CMAKE_BINARY_DIR}/scrawlix-launcher.sh @ONLY)
 
 install(TARGETS scrawlix RUNTIME DESTINATION ${SCRAWLIX_LIBEXEC_REL})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/scrawlix-launcher.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME scrawlix)
-install(FILES
-    ${SCRAWLIX_DATA_DIR}/blackboard.jpg ${SCRAWLIX_DATA_DIR}/blackboard_pow2.jpg
-    ${SCRAWLIX_DATA_DIR}/crayle.png ${SCRAWLIX_DATA_DIR}/falloff3.png ${SCRAWLIX_DATA_DIR}/crayle.ttf
-  DESTINATION ${SCRAWLIX_DATA_REL})
-foreach(s chalk move take question landing step fellout cheer undo)
-  install(FILES ${SCRAWLIX_DATA_DIR}/snd_${s}.wav DESTINATION ${SCRAWLIX_DATA_REL})
+get_property(scrawlix_data_files GLOBAL PROPERTY scrawlix_data_files)
+foreach(f ${scrawlix_data_files})
+  get_filename_component(sub ${f} DIRECTORY)
+  install(FILES ${SCRAWLIX_DATA_DIR}/${f} DESTINATION ${SCRAWLIX_DATA_REL}/${sub})
 endforeach()
 # The built-in levels (tools/levelgen): data the game only reads.
 install(DIRECTORY ${SCRAWLIX_DATA_DIR}/levels DESTINATION ${SCRAWLIX_DATA_REL}

@@ -1,9 +1,13 @@
 # Shared part of the ARM toolchain files: expects SCRAWLIX_ARM_TRIPLET and
 # SCRAWLIX_ARM_FLAGS, and SCRAWLIX_SYSROOT (-D on the command line, or the
 # environment), a folder with the target's Debian packages unpacked (see
-# scripts/make_sysroot.sh). Test programs run under qemu-arm with that sysroot.
+# scripts/make_sysroot.sh). Test programs run under qemu-arm (qemu-aarch64
+# for SCRAWLIX_ARM_PROCESSOR aarch64) with that sysroot.
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR arm)
+if(NOT SCRAWLIX_ARM_PROCESSOR)
+  set(SCRAWLIX_ARM_PROCESSOR arm)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${SCRAWLIX_ARM_PROCESSOR})
 
 if(NOT SCRAWLIX_SYSROOT AND DEFINED ENV{SCRAWLIX_SYSROOT})
   set(SCRAWLIX_SYSROOT $ENV{SCRAWLIX_SYSROOT})
@@ -35,5 +39,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Every test and test discovery runs under the emulator; -L finds the
 # target's dynamic loader and libraries in the sysroot.
-find_program(SCRAWLIX_QEMU_ARM qemu-arm REQUIRED)
+if(SCRAWLIX_ARM_PROCESSOR STREQUAL "aarch64")
+  find_program(SCRAWLIX_QEMU_ARM qemu-aarch64 REQUIRED)
+else()
+  find_program(SCRAWLIX_QEMU_ARM qemu-arm REQUIRED)
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${SCRAWLIX_QEMU_ARM} -L ${SCRAWLIX_SYSROOT} ${SCRAWLIX_QEMU_ARGS})

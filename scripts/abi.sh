@@ -6,6 +6,7 @@ abi=${1:-}
 case "$abi" in
 armel) triplet=arm-linux-gnueabi ;;
 armhf) triplet=arm-linux-gnueabihf ;;
+arm64) triplet=aarch64-linux-gnu ;;
 *) echo "usage: $0 $2" >&2; exit 2 ;;
 esac
 build=${SCRAWLIX_BUILD_DIR:-$here/build-$abi}

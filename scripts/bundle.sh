@@ -10,7 +10,8 @@
 #                  folder; on a GP2X it returns to the menu afterwards)
 #   scrawlix       the program
 #   lib/           every shared library it needs, the C library's loader too
-#   data/          artwork, sound effects, font and the built-in levels
+#   data/          the build's data folder: artwork, sounds, font,
+#                  built-in levels
 #   levels/        empty: the player's eight slots
 #   README.txt     the controls
 #
@@ -30,7 +31,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/abi.sh" "${1:-}" "armel|armhf"
 
-SCRAWLIX_BUILD_DIR=$build SCRAWLIX_CROSS_TARGETS="scrawlix artwork levels" \
+SCRAWLIX_BUILD_DIR=$build SCRAWLIX_CROSS_TARGETS="scrawlix game_data" \
   bash "$here/scripts/cross.sh" "$abi"
 exe=$build/src/scrawlix
 [ -x "$exe" ] || { echo "bundle: no $exe" >&2; exit 1; }
@@ -42,12 +43,8 @@ rm -rf "$out" "$dist/$name.tar.gz"
 mkdir -p "$out/lib" "$out/data" "$out/levels"
 cp "$exe" "$out/scrawlix"
 "$triplet-strip" "$out/scrawlix"
-for f in blackboard.jpg blackboard_pow2.jpg crayle.png falloff3.png crayle.ttf snd_chalk.wav snd_move.wav \
-  snd_take.wav snd_question.wav snd_landing.wav snd_step.wav snd_fellout.wav snd_cheer.wav snd_undo.wav; do
-  cp "$here/data/$f" "$out/data/"
-done
-mkdir "$out/data/levels"
-cp "$here"/data/levels/*.lvl "$here"/data/levels/*.lvl.png "$out/data/levels/"
+# Everything the build generated for the game (its data folder).
+cp -R "$build/data/." "$out/data/"
 
 # The shared libraries, found in the sysroot by their NEEDED entries.
 find_lib() {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross build for ARM, tests and benchmarks included, run under qemu-user.
 #
-#   scripts/cross.sh armel|armhf [cmake configure arguments...]
+#   scripts/cross.sh armel|armhf|arm64 [cmake configure arguments...]
 #
 # armel: soft-float, the game's code built for the ARM920T (ARMv4T);
-# armhf: ARMv7 hard-float. Builds into build-<abi>/ (or $SCRAWLIX_BUILD_DIR).
+# armhf: ARMv7 hard-float; arm64: AArch64. Builds into build-<abi>/ (or
+# $SCRAWLIX_BUILD_DIR).
 #
 # Installs what is missing on the build machine (the cross compiler,
 # qemu-user), then makes a private sysroot under the build folder from the
@@ -14,14 +15,15 @@
 # run downloads nothing. artgen is also built for the build machine: it paints
 # the artwork, and a test compares it with the ARM artgen's under qemu.
 #
-# Afterwards: cd build-<abi> && ctest  (every test runs under qemu-arm).
+# Afterwards: cd build-<abi> && ctest  (every test runs under qemu-arm, or
+# qemu-aarch64).
 # The code is optimised as the native build (-O2), without debug information
 # (smaller and faster to build). SCRAWLIX_CROSS_TARGETS="t1 t2" builds only
 # those targets; -DSCRAWLIX_BENCH=OFF leaves the benchmarks out (CI does: only
 # bench/arm_frames.sh needs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/scripts/abi.sh" "${1:-}" "armel|armhf [cmake arguments...]"
+. "$here/scripts/abi.sh" "${1:-}" "armel|armhf|arm64 [cmake arguments...]"
 shift
 mkdir -p "$build"
 
@@ -37,8 +39,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "cross: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout="${SCRAWLIX_APT_WAIT:-600}" update -qq
+  apt-get -o DPkg::Lock::Timeout="${SCRAWLIX_APT_WAIT:-600}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The target's packages the build links against; apt adds their dependency

@@ -53,9 +53,12 @@ for p in "$@"; do
   *) closure+=("$p") ;;
   esac
 done
-mapfile -t inst < <(apt-get "${o[@]}" -s --no-install-recommends install "${closure[@]}" |
-  sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1 \2/p')
-[ ${#inst[@]} -gt 0 ] || { echo "sysroot: apt resolved nothing for: ${closure[*]}" >&2; exit 1; }
+inst=()
+if [ ${#closure[@]} -gt 0 ]; then
+  mapfile -t inst < <(apt-get "${o[@]}" -s --no-install-recommends install "${closure[@]}" |
+    sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1 \2/p')
+  [ ${#inst[@]} -gt 0 ] || { echo "sysroot: apt resolved nothing for: ${closure[*]}" >&2; exit 1; }
+fi
 for p in "${alone[@]}"; do
   v=$(apt-cache "${o[@]}" policy "$p" | awk '$1 == "Candidate:" {print $2}')
   if [ -z "$v" ] || [ "$v" = "(none)" ]; then

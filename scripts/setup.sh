@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs (only when missing) every Debian package Scrawlix needs to build,
-# run, test, fuzz and benchmark, then copies the font into data/.
+# run, test, fuzz and benchmark (the build takes the font from
+# fonts-leckerli-one itself). When another package manager holds apt's lock
+# (a desktop's automatic updates do), it waits for it up to
+# $SCRAWLIX_APT_WAIT seconds (default 600) and says so.
 #   --web        also the browser build's compiler (emscripten)
 #   --web-test   also that and the browser its tests drive (chromium)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config
@@ -27,14 +29,10 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  wait_s=${SCRAWLIX_APT_WAIT:-600}
   echo "setup: installing ${missing[*]}"
+  echo "setup: (if another package manager, e.g. automatic updates, holds apt's lock, apt waits up to ${wait_s} s for it)"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout="$wait_s" update -qq
+  apt-get -o DPkg::Lock::Timeout="$wait_s" install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-# The game's font: Leckerli One (SIL Open Font License 1.1), a fat hand-lettered face
-# that stays legible when the game prints it at a third of its atlas size.
-mkdir -p "$here/data"
-font=$(dpkg -L fonts-leckerli-one | grep -m1 -i '\.ttf$')
-cp -f "$font" "$here/data/crayle.ttf"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/page (or $SCRAWLIX_WEB_BUILD_DIR/page):
-# index.html, scrawlix.js, scrawlix.wasm and scrawlix.data (the data/ folder).
+# index.html, scrawlix.js, scrawlix.wasm and scrawlix.data (the desktop build's data/ folder).
 #   bash scripts/web.sh            build
 #   bash scripts/web.sh --serve    build, then serve it on http://127.0.0.1:8318/
 # Extra arguments after the options go to the cmake configure step.
@@ -17,21 +17,21 @@ fi
 
 bash "$here/scripts/setup.sh" --web
 
-# The artwork and the built-in levels in data/ are made by the desktop
-# build's artgen, soundgen and levelgen.
+# The page packs the desktop build's data folder (artwork painted by its
+# artgen, sounds, font, the built-in levels by its levelgen).
 native=${SCRAWLIX_BUILD_DIR:-$here/build}
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$native" -j "$(nproc)" --target artwork levels icons
+cmake --build "$native" -j "$(nproc)" --target game_data icons
 
 # zlib, libpng, libjpeg-turbo, FreeType, Chipmunk (and GoogleTest) for wasm,
 # built once into the build folder.
 bash "$here/scripts/web-deps.sh" "$build/deps"
 
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/web-toolchain.cmake" \
-  -DSCRAWLIX_WEB_DEPS="$build/deps/prefix" -DSCRAWLIX_WEB_ICONS="$native/icons" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=OFF "$@" >/dev/null
+  -DSCRAWLIX_WEB_DEPS="$build/deps/prefix" -DSCRAWLIX_WEB_DATA_DIR="$native/data" -DSCRAWLIX_WEB_ICONS="$native/icons" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target page
 echo "web: the page is in $build/page"
 

@@ -7,21 +7,22 @@
 #
 #   tools/cpu_use.sh GAME menu|editor|game [WxH] [game options...]
 #
-# The game runs in a scratch folder with the artwork of this checkout and,
-# for "game", the built-in level "a walk" copied into slot 0 (the ragdoll
-# lands and stands; nobody walks it to the goal). Prints "<screen> <percent>".
+# The game runs in a scratch folder with the data of this checkout's build
+# ($SCRAWLIX_BUILD_DIR, default build/) and, for "game", the built-in level "a walk" copied into slot 0 (the ragdoll lands and
+# stands; nobody walks it to the goal). Prints "<screen> <percent>".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+build=${SCRAWLIX_BUILD_DIR:-$here/build}
 game=$(readlink -f "$1")
 screen=$2
 size=${3:-1280x1024}
 shift $(( $# >= 3 ? 3 : 2 ))
 
 work=$(mktemp -d)
-ln -s "$here/data" "$work/data"
+ln -s "$build/data" "$work/data"
 mkdir "$work/levels"
 if [ "$screen" = game ]; then
-	cp "$here/data/levels/walk.lvl" "$work/levels/level0.lvl"
+	cp "$build/data/levels/walk.lvl" "$work/levels/level0.lvl"
 fi
 
 . "$here/tools/xvfb_game.sh"

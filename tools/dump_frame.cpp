@@ -1,7 +1,8 @@
 // Writes the main menu's first frame, as the desktop program draws it under
 // SDL's dummy video driver, to a binary PPM (RGB565 widened as the window
 // layer widens it for 24/32-bit screens). The browser test compares the
-// page's canvas with it. Run from the project folder (it reads data/).
+// page's canvas with it. Run it in the build folder: it reads data/ there
+// and writes the starter levels into levels/.
 //
 //   dump_frame <out.ppm>
 #include "shell_state.h"

@@ -11,10 +11,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 game=$build/src/scrawlix
 [ -x "$game" ] || { echo "no game binary at $game (build first)" >&2; exit 1; }
-[ -f "$here/data/snd_chalk.wav" ] || { echo "data/ has no sound effects (build first)" >&2; exit 1; }
+[ -f "$build/data/snd_chalk.wav" ] || { echo "$build/data has no sound effects (build first)" >&2; exit 1; }
 
 work=$(mktemp -d)
-ln -s "$here/data" "$work/data"
+ln -s "$build/data" "$work/data"
 mkdir "$work/levels"
 raw=${2:-$work/recording.raw}
 events=$work/events.txt

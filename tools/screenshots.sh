@@ -8,13 +8,13 @@ build=$(cd "${1:-$here/build}" && pwd)
 game=$build/src/scrawlix
 out=$here/docs/screenshots
 [ -x "$game" ] || { echo "no game binary at $game (build first)" >&2; exit 1; }
-[ -f "$here/data/blackboard.jpg" ] || { echo "data/ has no artwork (build first)" >&2; exit 1; }
+[ -f "$build/data/blackboard.jpg" ] || { echo "$build/data has no artwork (build first)" >&2; exit 1; }
 mkdir -p "$out"
 
 # A scratch working folder: the artwork, and no levels (a new install: the
 # slots start empty).
 work=$(mktemp -d)
-ln -s "$here/data" "$work/data"
+ln -s "$build/data" "$work/data"
 mkdir "$work/levels"
 
 . "$here/tools/xvfb_game.sh"

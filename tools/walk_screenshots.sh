@@ -9,11 +9,11 @@ build=$(cd "${1:-$here/build}" && pwd)
 game=$build/src/scrawlix
 out=$here/docs/screenshots
 [ -x "$game" ] || { echo "no game binary at $game (build first)" >&2; exit 1; }
-[ -f "$here/data/blackboard.jpg" ] || { echo "data/ has no artwork (build first)" >&2; exit 1; }
+[ -f "$build/data/blackboard.jpg" ] || { echo "$build/data has no artwork (build first)" >&2; exit 1; }
 mkdir -p "$out"
 
 work=$(mktemp -d)
-ln -s "$here/data" "$work/data"
+ln -s "$build/data" "$work/data"
 mkdir "$work/levels"
 cp "$here/data/levels/stairs_up.lvl" "$work/levels/level5.lvl"
 cp "$here/data/levels/stairs_up.lvl.png" "$work/levels/level5.lvl.png"

@@ -5,6 +5,7 @@
 #include "cmdline.h"
 #include "settings_start.h"
 #include "constants.h"
+#include "data_dir.h"
 #include "menu.h"
 #include "message.h"
 #include "parts.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 StartupResult start_up(const StartupOptions &options)
 {
@@ -32,6 +34,25 @@ StartupResult start_up(const StartupOptions &options)
         fprintf(stderr, "scrawlix: cannot use the folder '%s': %s\n", options.dir.c_str(), strerror(errno));
         return STARTUP_NO_FOLDER;
     }
+    // The data: the folder's own data/, else beside the program (a build
+    // folder, a bundle, the installation).
+    const std::vector<std::string> elsewhere = data_dir_candidates(program_dir());
+    const std::string data = find_data_dir(".", elsewhere, "blackboard_pow2.jpg");
+    if (data.empty()) {
+        char cwd[4096];
+        const char *here = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        const std::string own = std::string(strcmp(here, "/") == 0 ? "" : here) + "/data";
+        std::string looked = "'" + own + "'";
+        for (const std::string &c : elsewhere) {
+            if (c != own) looked += ", '" + c + "'";
+        }
+        fprintf(stderr,
+                "scrawlix: the game's data (data/blackboard_pow2.jpg and the rest) is not in %s: start the game "
+                "with --dir naming the folder that holds data/\n",
+                looked.c_str());
+        return STARTUP_FAILED;
+    }
+    set_data_dir(data);
     prepare_level_storage();
 
     glutInitWindowSize(frame_width, frame_height);
@@ -47,11 +68,11 @@ StartupResult start_up(const StartupOptions &options)
     reshape(frame_width, frame_height);
     glEnable(GL_CULL_FACE);
 
-    const unsigned int back_tex = load_texture("data/blackboard_pow2.jpg");
+    const unsigned int back_tex = load_texture(data_path("blackboard_pow2.jpg").c_str());
     if (!back_tex) return STARTUP_FAILED;
-    if (!load_backdrop("data/blackboard.jpg")) return STARTUP_FAILED;
+    if (!load_backdrop(data_path("blackboard.jpg").c_str())) return STARTUP_FAILED;
 
-    crayle_font = create_font("data/crayle.ttf", 30);
+    crayle_font = create_font(data_path("crayle.ttf").c_str(), 30);
     if (!crayle_font) return STARTUP_FAILED;
 
     rag = new Ragdoll();

@@ -1,6 +1,7 @@
 #include "sound.h"
 #include "sound_internal.h"
 
+#include "data_dir.h"
 #include "mixer.h"
 #include "wav.h"
 
@@ -73,7 +74,7 @@ bool sound_open()
         return true;
     }
     for (int i = 0; i < (int)Sound::Count; i++) {
-        std::string name = std::string("data/") + file_names[i];
+        std::string name = data_path(file_names[i]);
         std::string why;
         if (!load_wav(name.c_str(), &clips[i], &why)) {
             name += " ";

@@ -3,11 +3,13 @@
 #include "sdlglut_internal.h"
 #include "scale.h"
 #include "constants.h"
+#include "parts.h"
 
 #include <SDL.h>
 #include <vorn/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +205,104 @@ void handle_gp2x_joystick(SDL_Event *ev)
     }
 }
 
+// ---- a desktop gamepad (JOYSTICK_GAMEPAD) ----
+
+// Stick deflection (of SDL's -32768..32767) that counts as a direction.
+const int pad_dead_zone = 12000;
+
+// The direction (-1, 0, 1 per axis) as a stick direction 0-7 (0 up, then
+// counter-clockwise: 2 left, 4 down, 6 right), -1 for none.
+int pad_direction(int dx, int dy)
+{
+    static const int dirs[3][3] = {
+        {1, 2, 3},   // dx -1: up-left, left, down-left
+        {0, -1, 4},  // dx 0: up, none, down
+        {7, 6, 5},   // dx 1: up-right, right, down-right
+    };
+    return dirs[dx + 1][dy + 1];
+}
+
+// The d-pad while it is held, else the stick: arrow keys for each axis that
+// changes, and the pointer's direction.
+void pad_steer()
+{
+    const bool hat = st.pad_hat_x != 0 || st.pad_hat_y != 0;
+    const int dx = hat ? st.pad_hat_x : st.pad_stick_x, dy = hat ? st.pad_hat_y : st.pad_stick_y;
+    const int was = st.pad_dir;
+    const int was_x = was < 0 ? 0 : (was >= 1 && was <= 3 ? -1 : (was >= 5 ? 1 : 0));
+    const int was_y = was < 0 ? 0 : ((was == 7 || was <= 1) ? -1 : (was >= 3 && was <= 5 ? 1 : 0));
+    st.pad_dir = pad_direction(dx, dy);
+    if (dx != was_x) {
+        if (was_x != 0) key_event(was_x < 0 ? SDLK_LEFT : SDLK_RIGHT, false);
+        if (dx != 0) key_event(dx < 0 ? SDLK_LEFT : SDLK_RIGHT, true);
+    }
+    if (dy != was_y) {
+        if (was_y != 0) key_event(was_y < 0 ? SDLK_UP : SDLK_DOWN, false);
+        if (dy != 0) key_event(dy < 0 ? SDLK_UP : SDLK_DOWN, true);
+    }
+}
+
+void pad_button(int bn, bool down)
+{
+    switch (bn) {
+    case 0: key_event(KEYB_RETURN, down); break;
+    case 1: key_event(KEYB_ESCAPE, down); break;
+    case 2: button_event(GLUT_LEFT_BUTTON, down); break;
+    case 3: key_event(KEYB_GRAVE, down); break;
+    case 4: key_event('u', down); break;
+    case 5: button_event(GLUT_MIDDLE_BUTTON, down); break;
+    case 6: key_event(KEYB_TAB, down); break;
+    case 7: {
+        // Back to the menu, never out of it (Esc in the menu ends the game).
+        const int s = current_state();
+        if (s != SCREEN_MENU && s >= 0) {
+            key_event(KEYB_ESCAPE, down);
+        }
+        break;
+    }
+    default: break;  // the guide button, stick clicks, extra buttons
+    }
+}
+
+void handle_gamepad(const SDL_Event *ev)
+{
+    switch (ev->type) {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: pad_button(ev->jbutton.button, ev->jbutton.state == SDL_PRESSED); break;
+    case SDL_JOYAXISMOTION: {
+        const int v = ev->jaxis.value;
+        const int d = v <= -pad_dead_zone ? -1 : (v >= pad_dead_zone ? 1 : 0);
+        if (ev->jaxis.axis == 0) {
+            st.pad_stick_x = d;
+        } else if (ev->jaxis.axis == 1) {
+            st.pad_stick_y = d;
+        } else {
+            break;  // the other stick and the triggers
+        }
+        pad_steer();
+        break;
+    }
+    case SDL_JOYHATMOTION:
+        if (ev->jhat.hat == 0) {
+            const int h = ev->jhat.value;
+            st.pad_hat_x = (h & SDL_HAT_LEFT) ? -1 : ((h & SDL_HAT_RIGHT) ? 1 : 0);
+            st.pad_hat_y = (h & SDL_HAT_UP) ? -1 : ((h & SDL_HAT_DOWN) ? 1 : 0);
+            pad_steer();
+        }
+        break;
+    default: break;
+    }
+}
+
+void handle_joystick(SDL_Event *ev)
+{
+    if (st.pad_kind == JOYSTICK_GAMEPAD) {
+        handle_gamepad(ev);
+    } else if (ev->type == SDL_JOYBUTTONDOWN || ev->type == SDL_JOYBUTTONUP) {
+        handle_gp2x_joystick(ev);
+    }
+}
+
 void handle_event(SDL_Event *ev)
 {
     if (ev->type != SDL_VIDEOEXPOSE) {
@@ -241,7 +341,9 @@ void handle_event(SDL_Event *ev)
         break;
     }
     case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP: handle_gp2x_joystick(ev); break;
+    case SDL_JOYBUTTONUP:
+    case SDL_JOYAXISMOTION:
+    case SDL_JOYHATMOTION: handle_joystick(ev); break;
     case SDL_QUIT: exit(0);
     case SDL_VIDEORESIZE:
         // The window changed size from outside: the frame keeps its size and
@@ -259,18 +361,19 @@ void handle_event(SDL_Event *ev)
     }
 }
 
-// Moves the virtual pointer while a stick direction is held: dt / 16 pixels
-// (at least one) in the direction pressed last, kept inside the window.
+// Moves the virtual pointer while a stick direction is held (the GP2X's, or
+// a gamepad's stick or d-pad): dt / 16 pixels (at least one) in the
+// direction pressed last, kept inside the window.
 void emulate_mouse(unsigned int dt)
 {
-    if (st.press_count <= 0) {
+    const int d = st.press_count > 0 ? st.gp2x_stick : st.pad_dir;
+    if (d < 0) {
         return;
     }
     // 64-bit arithmetic: dt / 16 and the window size may be large.
     const int64_t offs = std::max<int64_t>(dt / 16, 1);
     const int64_t xmax = static_cast<int64_t>(st.width) - 1, ymax = static_cast<int64_t>(st.height) - 1;
     int64_t x = st.mouse_x, y = st.mouse_y;
-    const int d = st.gp2x_stick;
 
     if (d >= 5 && d <= 7 && x < xmax) {
         x = std::max<int64_t>(std::min(x + offs, xmax), 0);
@@ -444,8 +547,18 @@ void glutInit(int *, char **)
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     SDL_EnableUNICODE(1);  // typed text: capitals and shifted characters
     SDL_ShowCursor(SDL_DISABLE);
-    st.joy = SDL_JoystickOpen(0);
-    SDL_JoystickEventState(SDL_ENABLE);
+    // SCRAWLIX_JOYSTICK=off: no joystick is read (a handheld's launcher whose
+    // system helper turns the buttons into keys already).
+    const char *joy_setting = getenv("SCRAWLIX_JOYSTICK");
+    const bool joystick_off = joy_setting && strcmp(joy_setting, "off") == 0;
+    if (!st.joy && !joystick_off && SDL_NumJoysticks() > 0) {
+        st.joy = SDL_JoystickOpen(0);
+        if (st.joy) {
+            st.pad_kind =
+                joystick_kind(SDL_JoystickName(0), SDL_JoystickNumButtons(st.joy), SDL_JoystickNumAxes(st.joy));
+        }
+    }
+    SDL_JoystickEventState(joystick_off ? SDL_IGNORE : SDL_ENABLE);
 #ifndef __EMSCRIPTEN__
     // The browser's SDL keeps every event the page gives it; SDL 1.2 keeps
     // 128 (see State::device_events).
@@ -455,6 +568,16 @@ void glutInit(int *, char **)
         atexit(cleanup);
         st.cleanup_registered = true;
     }
+}
+
+JoystickKind joystick_kind(const char *name, int buttons, int axes)
+{
+    bool gp2x = false;
+    for (const char *p = name ? name : ""; *p && !gp2x; p++) {
+        gp2x = tolower(static_cast<unsigned char>(p[0])) == 'g' && tolower(static_cast<unsigned char>(p[1])) == 'p' &&
+               p[2] == '2' && tolower(static_cast<unsigned char>(p[3])) == 'x';
+    }
+    return gp2x || (axes == 0 && buttons >= 19) ? JOYSTICK_HANDHELD : JOYSTICK_GAMEPAD;
 }
 
 void glutInitWindowSize(int w, int h)

@@ -1,10 +1,13 @@
 // GLUT-style window and input layer on SDL 1.2.
 //
 // One 16-bit window, one callback pointer per kind, the main loop, and the
-// presentation of the renderer's frame buffer. GP2X buttons (SDL joystick
-// buttons 0-18) become arrow keys, ordinary keys and the three mouse buttons;
-// while a stick direction is held a virtual pointer moves and is drawn as a
-// small white cross on top of every frame.
+// presentation of the renderer's frame buffer. A joystick is read either as
+// the GP2X's buttons or as a desktop gamepad (joystick_kind below decides):
+// GP2X buttons (SDL joystick buttons 0-18) become arrow keys, ordinary keys
+// and the three mouse buttons; a gamepad's stick and d-pad become arrow keys
+// and its buttons keys and mouse buttons (see JOYSTICK_GAMEPAD). While a
+// direction is held a virtual pointer moves and is drawn as a small white
+// cross on top of every frame.
 //
 // Key codes: ordinary keys reach the keyboard callbacks as 0-255 (ASCII for
 // digits, letters in lower case, Tab 9, Return 13, Esc 27, Backspace 8,
@@ -82,6 +85,29 @@ void glutSwapBuffers();
 // loop runs at most 60 passes a second and sleeps in between; without one it
 // waits for events.
 void glutMainLoop();
+
+// How a joystick is read.
+enum JoystickKind {
+    // The GP2X: stick directions and buttons are all buttons, 0 up, 1
+    // up-left, ... 7 up-right, 8 Start, 9 Select, 10 L, 11 R, 12 A, 13 B,
+    // 14 X, 15 Y, 16 volume up, 17 volume down, 18 stick click.
+    JOYSTICK_HANDHELD,
+    // Any other joystick, read with the layout Linux gives common gamepads
+    // (Xbox style): axes 0 and 1 the left stick, hat 0 the d-pad, buttons
+    // 0 A take (Return), 1 B back (Esc), 2 X draw (left mouse button),
+    // 3 Y next colour (`), 4 left shoulder undo (u), 5 right shoulder pan
+    // (middle mouse button), 6 Back/Select collidable or decorative (Tab),
+    // 7 Start back to the menu (Esc, nothing while the menu shows). Stick
+    // and d-pad give the arrow keys (the game walks, menus choose) and move
+    // the pointer (the editor draws and pans with it).
+    JOYSTICK_GAMEPAD
+};
+
+// The rule: a joystick is the handheld's when SDL names it with "GP2X" (in
+// any case), or when it has no axes and at least 19 buttons (the GP2X's
+// stick is eight buttons, and its SDL reports no axis); every other joystick
+// is a gamepad.
+JoystickKind joystick_kind(const char *name, int buttons, int axes);
 
 // Counts the input the layer has handled (every event but redisplays, and
 // every move of the virtual pointer): a screen whose picture changes only

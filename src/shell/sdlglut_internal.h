@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "present.h"
+#include "sdlglut.h"
 #include "scale.h"
 
 namespace sdlglut {
@@ -65,6 +66,16 @@ struct State {
     // is the number of direction buttons held.
     int gp2x_stick = -1;
     int press_count = 0;
+
+    // How joystick events are read (joystick_kind of the opened joystick;
+    // the handheld's layout when none is open). A gamepad's direction: the
+    // d-pad's while it is held, else the stick's, each -1 to 1 per axis;
+    // pad_dir is that as a stick direction (0-7, as gp2x_stick), -1 for
+    // none.
+    JoystickKind pad_kind = JOYSTICK_HANDHELD;
+    int pad_stick_x = 0, pad_stick_y = 0;
+    int pad_hat_x = 0, pad_hat_y = 0;
+    int pad_dir = -1;
 
     // Tick count of the previous main-loop pass.
     unsigned int prev = 0;

@@ -268,6 +268,32 @@ bool sdlglut_test_push_joy_button(int button, bool down)
     return sdlglut_test_push_event(ev);
 }
 
+bool sdlglut_test_push_joy_axis(int axis, int value)
+{
+    SDL_Event ev = blank(SDL_JOYAXISMOTION);
+    ev.jaxis.which = 0;
+    ev.jaxis.axis = static_cast<Uint8>(axis);
+    ev.jaxis.value = static_cast<Sint16>(value);
+    return sdlglut_test_push_event(ev);
+}
+
+bool sdlglut_test_push_joy_hat(int hat, int value)
+{
+    SDL_Event ev = blank(SDL_JOYHATMOTION);
+    ev.jhat.which = 0;
+    ev.jhat.hat = static_cast<Uint8>(hat);
+    ev.jhat.value = static_cast<Uint8>(value);
+    return sdlglut_test_push_event(ev);
+}
+
+JoystickKind sdlglut_test_set_joystick(const char *name, int buttons, int axes)
+{
+    st.pad_kind = joystick_kind(name, buttons, axes);
+    st.pad_stick_x = st.pad_stick_y = st.pad_hat_x = st.pad_hat_y = 0;
+    st.pad_dir = -1;
+    return st.pad_kind;
+}
+
 bool sdlglut_test_push_resize(int w, int h)
 {
     SDL_Event ev = blank(SDL_VIDEORESIZE);

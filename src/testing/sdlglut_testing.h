@@ -37,6 +37,7 @@
 #include <cstdint>
 
 #include "parts.h"
+#include "sdlglut.h"
 #include "present.h"  // the frame copy and pacing, tested directly
 #include "scale.h"
 
@@ -74,13 +75,18 @@ void sdlglut_test_real_clock();
 // (1 left, 2 middle, 3 right); joystick buttons as the GP2X's: stick 0 up,
 // 1 up-left, 2 left, 3 down-left, 4 down, 5 down-right, 6 right, 7 up-right;
 // 8 Start, 9 Select, 10 L, 11 R, 12 A, 13 B, 14 X, 15 Y, 16 volume up,
-// 17 volume down, 18 stick click. Mouse button events carry the current
-// pointer position (the layer ignores it anyway).
+// 17 volume down, 18 stick click (or a gamepad's buttons, after
+// sdlglut_test_set_joystick made the layer read one: see JOYSTICK_GAMEPAD);
+// a gamepad's axes (SDL's -32768..32767) and hat (SDL_HAT_UP, ...). Mouse
+// button events carry the current pointer position (the layer ignores it
+// anyway).
 bool sdlglut_test_push_key(int sym, bool down);
 bool sdlglut_test_push_typed_key(int sym, int unicode);
 bool sdlglut_test_push_mouse_motion(int x, int y);
 bool sdlglut_test_push_mouse_button(int sdl_button, bool down);
 bool sdlglut_test_push_joy_button(int button, bool down);
+bool sdlglut_test_push_joy_axis(int axis, int value);
+bool sdlglut_test_push_joy_hat(int hat, int value);
 bool sdlglut_test_push_resize(int w, int h);
 bool sdlglut_test_push_quit();
 bool sdlglut_test_push_event(const SDL_Event &ev);
@@ -91,6 +97,12 @@ bool sdlglut_test_push_event(const SDL_Event &ev);
 // A flood of these between two passes is what a fast player makes while
 // the game is busy. False when the event was dropped.
 bool sdlglut_test_device_event(const SDL_Event &ev);
+
+// The joystick the layer reads, as if SDL had opened one with that name and
+// those buttons and axes: sets and returns its kind (joystick_kind). The
+// layer starts with the handheld's layout; a test that changes it puts it
+// back with ("GP2X", 19, 0). Clears any direction a gamepad held.
+JoystickKind sdlglut_test_set_joystick(const char *name, int buttons, int axes);
 
 // Layer state.
 void sdlglut_test_pointer(int *x, int *y);

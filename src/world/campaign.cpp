@@ -1,6 +1,8 @@
 // The built-in levels' table (see campaign.h).
 #include "campaign.h"
 
+#include "data_dir.h"
+
 #include <cstring>
 
 namespace {
@@ -68,6 +70,6 @@ int campaign_level_index(const char *key)
     return -1;
 }
 
-std::string campaign_level_path(int i) { return std::string("data/levels/") + levels[i].key + ".lvl"; }
+std::string campaign_level_path(int i) { return data_path(std::string("levels/") + levels[i].key + ".lvl"); }
 
 std::string campaign_thumbnail_path(int i) { return campaign_level_path(i) + ".png"; }

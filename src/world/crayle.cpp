@@ -2,6 +2,7 @@
 
 #include <vorn/gl.h>
 
+#include "data_dir.h"
 #include "polyline.h"
 #include "texture.h"
 
@@ -13,9 +14,9 @@ unsigned int falloff_tex = 0;
 
 void init()
 {
-    crayle_tex = load_texture("data/crayle.png");
+    crayle_tex = load_texture(data_path("crayle.png").c_str());
     if (crayle_tex) {
-        falloff_tex = load_texture("data/falloff3.png");
+        falloff_tex = load_texture(data_path("falloff3.png").c_str());
         if (!falloff_tex) {
             // the two are a pair: without the second, strokes go untextured
             GLuint tex = crayle_tex;

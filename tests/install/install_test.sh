@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR CMAKE: installs the build into a temporary
 # prefix, checks the installed files, then starts the installed launcher
-# headless from an unrelated folder with a fresh XDG data folder: it must
-# make the levels folder and leave it empty (the slots are the player's),
-# keep running until told to quit and then exit with status 0.
+# headless from an unrelated folder with a fresh XDG data folder: help,
+# version and bad options must make nothing; a game must make the levels
+# folder and leave it empty (the slots are the player's), keep running
+# until told to quit and then exit with status 0.
 set -euo pipefail
 build=$1
 cmake=${2:-cmake}
@@ -52,6 +53,20 @@ cd "$tmp/elsewhere"
 status=0
 XDG_DATA_HOME=$tmp/xdg "$prefix/bin/scrawlix" --bogus 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "unknown option gave status $status"
+# Help, version and a bad option make no folder, with or without HOME.
+for args in --help --version --bogus "--scale 0" --scale=17 --scale "--fullscreen --what"; do
+    for env in "XDG_DATA_HOME=$tmp/xdg" "-u HOME -u XDG_DATA_HOME"; do
+        status=0
+        # shellcheck disable=SC2086 # the words are the options
+        env $env "$prefix/bin/scrawlix" $args >/dev/null 2>"$tmp/err" || status=$?
+        case $args in
+            --help | --version) [ "$status" = 0 ] || fail "$args ($env): status $status" ;;
+            *) [ "$status" = 2 ] || fail "$args ($env): status $status" ;;
+        esac
+        if grep -q 'parameter not set\|not found' "$tmp/err"; then fail "$args ($env): $(cat "$tmp/err")"; fi
+    done
+done
+[ ! -e "$tmp/xdg" ] || fail "help, version or a bad option made $(find "$tmp/xdg")"
 
 # The installation moved elsewhere still starts (the launcher finds its
 # prefix from its own place).
@@ -73,5 +88,7 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || { cat "$tmp/stderr" >&2; fail "exit status $status after the quit"; }
-[ "$(readlink "$tmp/xdg/scrawlix/data")" = "$prefix/share/scrawlix/data" ] || fail "data link"
+# The program read the installation's data itself: nothing else in the
+# player's folder but levels/.
+[ "$(ls -A "$tmp/xdg/scrawlix")" = levels ] || fail "player's folder: $(ls -A "$tmp/xdg/scrawlix")"
 echo "install test passed"

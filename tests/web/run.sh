@@ -33,15 +33,15 @@ bash "$here/scripts/setup.sh" --web-test
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$native" -j "$(nproc)" --target artwork icons dump_frame
+cmake --build "$native" -j "$(nproc)" --target game_data icons dump_frame
 ref=$native/menu_frame.ppm
-(cd "$here" && "$native/tools/dump_frame" "$ref")
+(cd "$native" && "$native/tools/dump_frame" "$ref")
 
 # Browser side.
 bash "$here/scripts/web-deps.sh" "$web/deps"
 cmake -S "$here" -B "$web" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/web-toolchain.cmake" \
   -DSCRAWLIX_WEB_DEPS="$web/deps/prefix" -DSCRAWLIX_WEB_ICONS="$native/icons" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-  -DSCRAWLIX_WERROR=ON >/dev/null
+  -DSCRAWLIX_WERROR=ON -DSCRAWLIX_WEB_DATA_DIR="$native/data" >/dev/null
 cmake --build "$web" -j "$(nproc)" --target page test_math test_libvorn test_image test_dromble
 
 echo "== core suites under node"

@@ -159,11 +159,28 @@ TEST(CommandLineProgram, ExitStatusAndMessages)
     r = run_program_with("--dir /no/such/folder");
     EXPECT_EQ(2, r.status);
     EXPECT_NE(std::string::npos, r.err.find("cannot use the folder '/no/such/folder'")) << r.err;
-    // A folder without data/: start-up fails as it does in the working
-    // folder, after the folder was taken.
-    r = run_program_with("--dir /");
-    EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("data/blackboard_pow2.jpg")) << r.err;
+}
+
+// A folder without data/ and a program with no data beside it (a copy in a
+// scratch folder): start-up fails after the folder was taken, naming every
+// folder it looked in and --dir.
+TEST(CommandLineProgram, NoDataAnywhereNamesTheFoldersAndDir)
+{
+    char tmpl[] = "lonely.XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string scratch = tmpl;
+    const std::string copy = scratch + "/bin/scrawlix";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + scratch + "/bin' && cp '" SCRAWLIX_EXE "' '" + copy + "'").c_str()));
+    const std::string cmd =
+        "SDL_VIDEODRIVER=dummy " SCRAWLIX_EMULATOR_SHELL "'" + copy + "' --dir / </dev/null >cmdline.out 2>cmdline.err";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
+    EXPECT_EQ(1, WEXITSTATUS(rc));
+    const std::string err = slurp("cmdline.err");
+    for (const char *part : {"data/blackboard_pow2.jpg", "'/data'", "/bin/data'", "--dir"}) {
+        EXPECT_NE(std::string::npos, err.find(part)) << part << " in: " << err;
+    }
+    std::system(("rm -rf '" + scratch + "'").c_str());
 }
 
 #endif

@@ -32,7 +32,7 @@
 
 namespace {
 
-const std::string source_dir = SCRAWLIX_SOURCE_DIR;
+const std::string data_dir = SCRAWLIX_DATA_DIR;
 
 TEST(Reshape, SetsSizeAspectViewportAndProjection)
 {
@@ -276,12 +276,12 @@ std::string scratch_folder(const std::string &name, const std::string &missing, 
         } else if (broken == f) {
             std::ofstream(to) << "not what the name says";
         } else if (cut == f) {
-            std::ifstream in(source_dir + "/data/" + f, std::ios::binary);
+            std::ifstream in(data_dir + "/" + f, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_GT(bytes.size(), 3000u);
             std::ofstream(to, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
         } else {
-            EXPECT_TRUE(copy_file(source_dir + "/data/" + f, to)) << f;
+            EXPECT_TRUE(copy_file(data_dir + "/" + f, to)) << f;
         }
     }
     return dir;
@@ -442,14 +442,14 @@ TEST(StartupSound, NoDeviceOrNoEffectsIsOneLineAndTheGameStarts)
     for (const char *f :
          {"crayle.png", "falloff3.png", "snd_chalk.wav", "snd_move.wav", "snd_take.wav", "snd_question.wav",
           "snd_landing.wav", "snd_step.wav", "snd_fellout.wav", "snd_cheer.wav", "snd_undo.wav"}) {
-        ASSERT_TRUE(copy_file(source_dir + "/data/" + f, dir + "/data/" + f)) << f;
+        ASSERT_TRUE(copy_file(data_dir + "/" + f, dir + "/data/" + f)) << f;
     }
     EXPECT_EXIT(start_with_audio(dir, "dummy"), ::testing::ExitedWithCode(0), "^started ok backdrop=yes text=yes");
     EXPECT_EXIT(start_with_audio(dir, "no_such_audio_driver"), ::testing::ExitedWithCode(0),
                 "^scrawlix: no sound: [^\n]*\nstarted ok backdrop=yes text=yes");
     dir = scratch_folder("sound_no_files", "", "");
     for (const char *f : {"crayle.png", "falloff3.png"}) {
-        ASSERT_TRUE(copy_file(source_dir + "/data/" + f, dir + "/data/" + f)) << f;
+        ASSERT_TRUE(copy_file(data_dir + "/" + f, dir + "/data/" + f)) << f;
     }
     EXPECT_EXIT(start_with_audio(dir, "dummy"), ::testing::ExitedWithCode(0),
                 "^scrawlix: no sound: data/snd_chalk.wav cannot be opened: No such file or directory\nstarted ok "

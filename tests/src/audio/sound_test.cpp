@@ -117,7 +117,7 @@ TEST(WavTest, OnlyRegularFilesAreRead)
 TEST(EffectsTest, EveryEffectIsThereQuietAndSoftEdged)
 {
     for (int i = 0; i < (int)Sound::Count; i++) {
-        const std::string name = std::string(SCRAWLIX_SOURCE_DIR "/data/") + sound_file_name((Sound)i);
+        const std::string name = std::string(SCRAWLIX_DATA_DIR "/") + sound_file_name((Sound)i);
         SCOPED_TRACE(name);
         std::vector<int16_t> s;
         std::string why;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string font_file = std::string(SCRAWLIX_SOURCE_DIR) + "/data/crayle.ttf";
+const std::string font_file = std::string(SCRAWLIX_DATA_DIR) + "/crayle.ttf";
 
 class MessageTest : public ::testing::Test {
 protected:

@@ -41,7 +41,7 @@ void start_up_once(std::string *dir)
     char tmpl[] = "screens_work.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     *dir = fs::absolute(tmpl).string();
-    fs::create_symlink(fs::path(SCRAWLIX_SOURCE_DIR) / "data", fs::path(*dir) / "data");
+    fs::create_symlink(fs::path(SCRAWLIX_DATA_DIR), fs::path(*dir) / "data");
     fs::create_directory(fs::path(*dir) / "levels");
     // The folder goes when the process ends.
     // Death tests fork children that exit; only the owner removes it.
@@ -60,7 +60,7 @@ void start_up_once(std::string *dir)
     StartupOptions options;
     options.dir = *dir;
     options.scale = 1;
-    ASSERT_EQ(start_up(options), STARTUP_OK) << "no artwork in " SCRAWLIX_SOURCE_DIR "/data (build first)?";
+    ASSERT_EQ(start_up(options), STARTUP_OK) << "no artwork in " SCRAWLIX_DATA_DIR " (build first)?";
     ASSERT_TRUE(sdlglut_test_open());
 }
 

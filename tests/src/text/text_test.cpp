@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string font_file = std::string(SCRAWLIX_SOURCE_DIR) + "/data/crayle.ttf";
+const std::string font_file = std::string(SCRAWLIX_DATA_DIR) + "/crayle.ttf";
 
 std::vector<uint16_t> frame(int w, int h) { return frame_pixels(w, h); }
 
