@@ -272,7 +272,7 @@ std::string scratch_folder(const std::string &name, const std::string &missing, 
         } else if (odd == f && stand == Stand::png_5000x4000) {
             std::ofstream(to, std::ios::binary) << png_claiming(5000, 4000);
         } else if (odd == f && stand == Stand::jpeg_65000x65000) {
-            std::ofstream(to, std::ios::binary) << jpeg_claiming(source_dir + "/data/" + f, 65000, 65000);
+            std::ofstream(to, std::ios::binary) << jpeg_claiming(data_dir + "/" + f, 65000, 65000);
         } else if (broken == f) {
             std::ofstream(to) << "not what the name says";
         } else if (cut == f) {
