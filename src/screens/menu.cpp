@@ -79,7 +79,7 @@ void keyb(unsigned char key, int, int)
     case ' ':
         play_sound(Sound::MenuTake);
         switch (sel) {
-        case 0: switch_state(SCREEN_GAME); break;
+        case 0: switch_state(SCREEN_LEVEL_SELECT); break;
         case 1: switch_state(SCREEN_EDITOR); break;
         case 2: switch_state(SCREEN_OPTIONS); break;
         default: quit();

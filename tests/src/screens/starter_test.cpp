@@ -44,13 +44,16 @@ protected:
         ASSERT_EQ(parts_test_current(), 0);
     }
 
-    // "start game" from the menu.
+    // "start game" from the menu, then Enter in the level select.
     static void start_game()
     {
         switch_state(SCREEN_MENU);
         for (int i = 0; i < 4; i++) {
             key(SDLK_UP);
         }
+        key(SDLK_RETURN);
+        // the level select, opened at the slot chosen
+        ASSERT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
         key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), 3);
     }
