@@ -126,12 +126,11 @@ bool start_up()
     });
 
     // The game's start-up sequence, in a 320 x 240 window of the dummy
-    // driver, without the starter levels.
+    // driver.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     StartupOptions options;
     options.dir = workdir;
     options.scale = 1;
-    options.starter_levels = false;
     if (::start_up(options) != STARTUP_OK || !sdlglut_test_open()) {
         return false;
     }

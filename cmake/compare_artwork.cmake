@@ -1,14 +1,16 @@
 # Runs the target's artgen (under EMULATOR, a list separated by "|") and the
 # build machine's artgen (HOST_ARTGEN) into two folders under OUT and fails
-# unless both paint the same files, byte for byte.
+# unless both paint the same files, byte for byte. ARGS (separated by "|")
+# go before the output folder on both command lines.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+string(REPLACE "|" ";" args "${ARGS}")
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/target ${OUT}/host)
-execute_process(COMMAND ${emulator} ${TARGET_ARTGEN} ${OUT}/target RESULT_VARIABLE rc)
+execute_process(COMMAND ${emulator} ${TARGET_ARTGEN} ${args} ${OUT}/target RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the target's artgen failed: ${rc}")
 endif()
-execute_process(COMMAND ${HOST_ARTGEN} ${OUT}/host RESULT_VARIABLE rc)
+execute_process(COMMAND ${HOST_ARTGEN} ${args} ${OUT}/host RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the build machine's artgen failed: ${rc}")
 endif()

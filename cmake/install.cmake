@@ -4,7 +4,8 @@
 #   bin/scrawlix                          launcher (keeps the player's levels in
 #                                         $XDG_DATA_HOME/scrawlix/levels)
 #   libexec/scrawlix/scrawlix             the program
-#   share/scrawlix/data/                  artwork, sound effects and font
+#   share/scrawlix/data/                  artwork, sound effects, font and the
+#                                         built-in levels (data/levels/)
 #   share/applications/scrawlix.desktop
 #   share/icons/hicolor/NxN/apps/scrawlix.png
 #   share/man/man6/scrawlix.6
@@ -53,6 +54,9 @@ install(FILES
 foreach(s chalk move take question landing step fellout cheer undo)
   install(FILES ${SCRAWLIX_DATA_DIR}/snd_${s}.wav DESTINATION ${SCRAWLIX_DATA_REL})
 endforeach()
+# The built-in levels (tools/levelgen): data the game only reads.
+install(DIRECTORY ${SCRAWLIX_DATA_DIR}/levels DESTINATION ${SCRAWLIX_DATA_REL}
+  FILES_MATCHING PATTERN "*.lvl" PATTERN "*.lvl.png")
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/scrawlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${SCRAWLIX_ICON_SIZES})
   install(FILES ${SCRAWLIX_ICON_DIR}/scrawlix-${size}.png

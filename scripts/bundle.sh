@@ -10,8 +10,8 @@
 #                  folder; on a GP2X it returns to the menu afterwards)
 #   scrawlix       the program
 #   lib/           every shared library it needs, the C library's loader too
-#   data/          artwork and font
-#   levels/        empty: the game writes its starter levels on the first run
+#   data/          artwork, sound effects, font and the built-in levels
+#   levels/        empty: the player's eight slots
 #   README.txt     the controls
 #
 # Libraries travel with the program instead of being linked statically:
@@ -24,12 +24,13 @@
 #
 # Finally the bundle is checked under qemu-arm from an unrelated folder: a
 # copy unpacked from the archive must print its version, start headless
-# (SDL's dummy video driver), write its starter levels and quit with status 0.
+# (SDL's dummy video driver) without writing anything into levels/, and quit
+# with status 0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/abi.sh" "${1:-}" "armel|armhf"
 
-SCRAWLIX_BUILD_DIR=$build SCRAWLIX_CROSS_TARGETS="scrawlix artwork" \
+SCRAWLIX_BUILD_DIR=$build SCRAWLIX_CROSS_TARGETS="scrawlix artwork levels" \
   bash "$here/scripts/cross.sh" "$abi"
 exe=$build/src/scrawlix
 [ -x "$exe" ] || { echo "bundle: no $exe" >&2; exit 1; }
@@ -45,6 +46,8 @@ for f in blackboard.jpg blackboard_pow2.jpg crayle.png falloff3.png crayle.ttf s
   snd_take.wav snd_question.wav snd_landing.wav snd_step.wav snd_fellout.wav snd_cheer.wav snd_undo.wav; do
   cp "$here/data/$f" "$out/data/"
 done
+mkdir "$out/data/levels"
+cp "$here"/data/levels/*.lvl "$here"/data/levels/*.lvl.png "$out/data/levels/"
 
 # The shared libraries, found in the sysroot by their NEEDED entries.
 find_lib() {
@@ -93,8 +96,8 @@ cat > "$out/README.txt" <<'README'
 Scrawlix - draw chalk strokes on a blackboard, walk a ragdoll to the goal.
 
 Copy this folder onto the card and start scrawlix.gpe. Your levels are kept
-in levels/ beside it (eight slots); the first start writes eight starter
-levels there.
+in levels/ beside it (eight slots, empty at first); the built-in levels
+come with the game in data/levels/.
 
 GP2X controls
   Menu:    stick up/down choose, B takes the entry, X leaves.
@@ -130,13 +133,16 @@ v=$("$tmp/card/$name/scrawlix.gpe" --version)
 [ "$v" = "scrawlix 0.1" ] || { echo "bundle check: --version said '$v'" >&2; exit 1; }
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$tmp/card/$name/scrawlix.gpe" 2>"$tmp/stderr" &
 pid=$!
-for _ in $(seq 600); do
-  [ -s "$tmp/card/$name/levels/level7.lvl.png" ] && break
+# Still running after some seconds under the emulator: started (a failed
+# start-up ends at once).
+for _ in $(seq 80); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -s "$tmp/card/$name/levels/level7.lvl.png" ] || { cat "$tmp/stderr" >&2; echo "bundle check: no starter levels" >&2; exit 1; }
-sleep 1
+kill -0 "$pid" 2>/dev/null || { cat "$tmp/stderr" >&2; echo "bundle check: the game did not keep running" >&2; exit 1; }
+[ -z "$(ls -A "$tmp/card/$name/levels")" ] || { echo "bundle check: start-up wrote into levels/" >&2; exit 1; }
+n=$(find "$tmp/card/$name/data/levels" -name '*.lvl' | wc -l)
+[ "$n" -ge 24 ] || { echo "bundle check: $n built-in levels in data/levels" >&2; exit 1; }
 # The game quits on SIGTERM; the launcher (a shell waiting for it) would die
 # of it instead, so the signal goes to the launcher's child.
 pkill -TERM -P "$pid" || kill -TERM "$pid"
@@ -144,4 +150,4 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || { cat "$tmp/stderr" >&2; echo "bundle check: exit status $status" >&2; exit 1; }
-echo "bundle: checked under qemu-arm from $tmp/elsewhere: version, start-up, starter levels, quit"
+echo "bundle: checked under qemu-arm from $tmp/elsewhere: version, start-up, built-in levels, empty slots, quit"

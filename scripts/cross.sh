@@ -59,15 +59,16 @@ if [ "$(cat "$sysroot/.scrawlix-sysroot" 2>/dev/null)" != "$stamp_text" ]; then
 fi
 
 # artgen for the build machine: $SCRAWLIX_HOST_ARTGEN (a native build's, as
-# CI passes), or one built here; soundgen is taken from beside it.
+# CI passes), or one built here; soundgen and levelgen are taken from beside
+# it. levelgen is made of the game's own sources: the build here always runs
+# (it does nothing when nothing changed).
 host_artgen=${SCRAWLIX_HOST_ARTGEN:-}
 if [ -z "$host_artgen" ]; then
   host_tools=$build/host-tools
-  if [ ! -x "$host_tools/tools/artgen" ] || [ "$here/tools/artgen.cpp" -nt "$host_tools/tools/artgen" ] ||
-     [ ! -x "$host_tools/tools/soundgen" ] || [ "$here/tools/soundgen.cpp" -nt "$host_tools/tools/soundgen" ]; then
+  if [ ! -f "$host_tools/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$host_tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$host_tools" --target artgen soundgen -j "$(nproc)" >/dev/null
   fi
+  cmake --build "$host_tools" --target artgen soundgen levelgen -j "$(nproc)" >/dev/null
   host_artgen=$host_tools/tools/artgen
 fi
 

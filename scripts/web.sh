@@ -17,12 +17,13 @@ fi
 
 bash "$here/scripts/setup.sh" --web
 
-# The artwork in data/ is painted by the desktop build's artgen.
+# The artwork and the built-in levels in data/ are made by the desktop
+# build's artgen, soundgen and levelgen.
 native=${SCRAWLIX_BUILD_DIR:-$here/build}
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$native" -j "$(nproc)" --target artwork
+cmake --build "$native" -j "$(nproc)" --target artwork levels
 
 # zlib, libpng, libjpeg-turbo, FreeType, Chipmunk (and GoogleTest) for wasm,
 # built once into the build folder.

@@ -8,8 +8,8 @@
 #   tools/cpu_use.sh GAME menu|editor|game [WxH] [game options...]
 #
 # The game runs in a scratch folder with the artwork of this checkout and,
-# for "game", the starter level "a walk" in slot 0 (the ragdoll lands and
-# stands; nobody walks it to the goal). Prints "<screen> <percent>".
+# for "game", the built-in level "a walk" copied into slot 0 (the ragdoll
+# lands and stands; nobody walks it to the goal). Prints "<screen> <percent>".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 game=$(readlink -f "$1")
@@ -21,12 +21,7 @@ work=$(mktemp -d)
 ln -s "$here/data" "$work/data"
 mkdir "$work/levels"
 if [ "$screen" = game ]; then
-	# The starter levels of this checkout's game, written by a first run.
-	"$here/build/src/scrawlix" --version >/dev/null
-	mkdir "$work/starter"
-	ln -s "$here/data" "$work/starter/data"
-	(cd "$work/starter" || exit; SDL_VIDEODRIVER=dummy timeout 5 "$here/build/src/scrawlix" --scale 1 >/dev/null 2>&1) || true
-	cp "$work/starter/levels/level1.lvl" "$work/levels/level0.lvl"
+	cp "$here/data/levels/walk.lvl" "$work/levels/level0.lvl"
 fi
 
 . "$here/tools/xvfb_game.sh"

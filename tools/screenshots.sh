@@ -11,8 +11,8 @@ out=$here/docs/screenshots
 [ -f "$here/data/blackboard.jpg" ] || { echo "data/ has no artwork (build first)" >&2; exit 1; }
 mkdir -p "$out"
 
-# A scratch working folder: the artwork, and no levels (the game writes its
-# starter levels there).
+# A scratch working folder: the artwork, and no levels (a new install: the
+# slots start empty).
 work=$(mktemp -d)
 ln -s "$here/data" "$work/data"
 mkdir "$work/levels"
@@ -41,10 +41,10 @@ click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; sleep 0.3; }
 
 # Main menu.
 shot menu
-# The slot dialog on the first run: the eight starter levels.
+# The slot dialog of a new install: eight empty slots.
 key Down Return
 key l
-shot starter_levels 1
+shot slots_empty 1
 key Escape Escape Up
 # Options: type a name, pick a colour (yellow).
 key Down Down Return

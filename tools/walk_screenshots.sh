@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the starter level "stairs" in a real window under Xvfb with Right
+# Plays the built-in level "stairs" (copied into slot 5) in a real window under Xvfb with Right
 # held from the start, and takes four screenshots of the walk up the second
 # flight into docs/screenshots/walk_stairs_1.png ... walk_stairs_4.png.
 # Usage: tools/walk_screenshots.sh [build-dir]   (default: build/)
@@ -15,13 +15,15 @@ mkdir -p "$out"
 work=$(mktemp -d)
 ln -s "$here/data" "$work/data"
 mkdir "$work/levels"
+cp "$here/data/levels/stairs_up.lvl" "$work/levels/level5.lvl"
+cp "$here/data/levels/stairs_up.lvl.png" "$work/levels/level5.lvl.png"
 
 . "$here/tools/xvfb_game.sh"
 xvfb_start 320x240
 game_start "$work" "$game" --scale 1
 
 key() { xdotool key --delay 80 "$@"; sleep 0.3; }
-# The editor loads slot index 5 ("stairs"); back to the menu; start game.
+# The editor loads slot index 5; back to the menu; start game.
 key Down Return
 key l
 key Down Down Down Down Down Return

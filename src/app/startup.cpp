@@ -13,7 +13,6 @@
 #include "screen_table.h"
 #include "sdlglut.h"
 #include "slotfile.h"
-#include "starter.h"
 #include "text.h"
 #include "texture.h"
 
@@ -58,12 +57,6 @@ StartupResult start_up(const StartupOptions &options)
 
     use_parts(screen_parts());
     if (!init_parts()) return STARTUP_FAILED;
-
-    // A first run (no level at all in levels/): the starter levels, drawn
-    // at the frame's size.
-    if (options.starter_levels && starter_levels_wanted(levels_dir)) {
-        starter_levels_install(levels_dir);
-    }
     return STARTUP_OK;
 }
 

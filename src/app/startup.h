@@ -14,8 +14,6 @@ struct StartupOptions {
     // fits the desktop), in full screen or not.
     int scale = 0;
     bool fullscreen = false;
-    // A first run (no level at all in levels/) writes the starter levels.
-    bool starter_levels = true;
 };
 
 enum StartupResult {
@@ -26,8 +24,9 @@ enum StartupResult {
 
 // The start-up sequence: the working folder, the level storage
 // (prepare_level_storage), window and renderer, projection, artwork, font,
-// the ragdoll, the five screens' table and their one-time set-up, then the
-// starter levels on a first run. Stops at the first step that fails.
+// the ragdoll, the five screens' table and their one-time set-up. Stops at
+// the first step that fails. Nothing is written into levels/: the slots are
+// the player's, empty until the player saves a level.
 StartupResult start_up(const StartupOptions &options);
 
 // The main loop, from the main menu on (entered directly, not through

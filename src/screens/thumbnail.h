@@ -1,6 +1,6 @@
 // The level thumbnail: the frame in the renderer's buffer, sampled down to
 // thumb_size x thumb_size for the slot writer (slotfile.h). The editor takes
-// it from the frame it showed last, the starter levels from a frame drawn
+// it from the frame it showed last, tools/levelgen from a frame drawn
 // for it.
 #ifndef SCRAWLIX_THUMBNAIL_H
 #define SCRAWLIX_THUMBNAIL_H

@@ -5,10 +5,10 @@
 // place. A crash or a kill at any moment therefore leaves the old pair, the
 // new pair, or at worst a level (old or new) without a thumbnail.
 //
-// Every level the game writes goes through here: the editor's saves and the
-// starter levels (save_level_slot), and Level::save (write_file_atomic). In
-// the browser the levels folder lives in memory and is copied to the page's
-// storage after every save (see save_slot).
+// Every level the game writes goes through here: the editor's saves, the
+// built-in levels tools/levelgen makes (save_level_slot), and Level::save
+// (write_file_atomic). In the browser the levels folder lives in memory and
+// is copied to the page's storage after every save (see save_slot).
 #ifndef SCRAWLIX_SLOTFILE_H_
 #define SCRAWLIX_SLOTFILE_H_
 

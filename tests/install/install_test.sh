@@ -2,8 +2,8 @@
 # install_test.sh BUILD_DIR CMAKE: installs the build into a temporary
 # prefix, checks the installed files, then starts the installed launcher
 # headless from an unrelated folder with a fresh XDG data folder: it must
-# make the levels folder, write the starter levels there, keep running until
-# told to quit and then exit with status 0.
+# make the levels folder and leave it empty (the slots are the player's),
+# keep running until told to quit and then exit with status 0.
 set -euo pipefail
 build=$1
 cmake=${2:-cmake}
@@ -35,6 +35,13 @@ for size in 16 22 24 32 48 64 128 256; do
     want=$(printf '%08x%08x' "$size" "$size")
     [ "$dims" = "$want" ] || fail "icon $size is $dims"
 done
+# The built-in levels, each with its thumbnail.
+n=0
+for lvl in "$prefix"/share/scrawlix/data/levels/*.lvl; do
+    [ -s "$lvl" ] && [ -s "$lvl.png" ] || fail "$lvl or its thumbnail missing"
+    n=$((n + 1))
+done
+[ "$n" -ge 24 ] || fail "$n built-in levels installed"
 grep -qx 'Exec=scrawlix' "$prefix/share/applications/scrawlix.desktop" || fail "desktop entry Exec"
 grep -qx 'Icon=scrawlix' "$prefix/share/applications/scrawlix.desktop" || fail "desktop entry Icon"
 grep -q '^\.TH SCRAWLIX 6' "$prefix/share/man/man6/scrawlix.6" || fail "man page header"
@@ -53,14 +60,12 @@ prefix=$tmp/moved
 XDG_DATA_HOME=$tmp/xdg "$prefix/bin/scrawlix" 2>"$tmp/stderr" &
 pid=$!
 levels=$tmp/xdg/scrawlix/levels
-for _ in $(seq 1 300); do
-    [ -s "$levels/level7.lvl.png" ] && break
+for _ in $(seq 1 20); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-[ -s "$levels/level7.lvl.png" ] || { cat "$tmp/stderr" >&2; fail "no starter levels in $levels"; }
-[ "$(find "$levels" -mindepth 1 -maxdepth 1 ! -name ".*" | wc -l)" = 16 ] || fail "levels folder: $(ls "$levels")"
-sleep 0.5
+[ -d "$levels" ] || { cat "$tmp/stderr" >&2; fail "no levels folder $levels"; }
+[ "$(find "$levels" -mindepth 1 -maxdepth 1 | wc -l)" = 0 ] || fail "levels folder not empty: $(ls -A "$levels")"
 kill -0 "$pid" 2>/dev/null || { cat "$tmp/stderr" >&2; fail "the game did not keep running"; }
 # SDL turns SIGTERM into a quit event: the game exits with status 0.
 kill -TERM "$pid"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -251,10 +253,17 @@ void check_started()
 {
     char *title = nullptr, *icon = nullptr;
     SDL_WM_GetCaption(&title, &icon);
-    // The first run in an empty levels/ wrote the starter levels.
-    std::ifstream starter("levels/level7.lvl");
+    // The first run left the empty levels/ empty: the slots are the
+    // player's.
+    int files = 0;
+    if (DIR *d = opendir("levels")) {
+        while (const dirent *e = readdir(d)) {
+            files += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        }
+        closedir(d);
+    }
     bool ok = width == 320 && height == 240 && aspect == 4.0f / 3.0f && rag != nullptr && crayle_font == 127 &&
-              glIsEnabled(GL_CULL_FACE) && title && std::string(title) == "Scrawlix" && starter.good();
+              glIsEnabled(GL_CULL_FACE) && title && std::string(title) == "Scrawlix" && files == 0;
     int xsz = 0, ysz = 0;
     uint32_t *board = static_cast<uint32_t *>(load_image("data/blackboard.jpg", &xsz, &ysz));
     const uint16_t *fb = fglGetFrameBuffer();

@@ -56,12 +56,11 @@ void start_up_once(std::string *dir)
     });
 
     // The game's start-up sequence, in a 320 x 240 window of the dummy
-    // driver, without the starter levels (each test fills levels/ itself).
+    // driver (each test fills levels/ itself).
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     StartupOptions options;
     options.dir = *dir;
     options.scale = 1;
-    options.starter_levels = false;
     ASSERT_EQ(start_up(options), STARTUP_OK) << "no artwork in " SCRAWLIX_SOURCE_DIR "/data (build first)?";
     ASSERT_TRUE(sdlglut_test_open());
 }
