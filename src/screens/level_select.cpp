@@ -73,6 +73,9 @@ unsigned int slot_tex[num_slots];
 KeptFrame kept_picture;
 std::vector<KeptFrame> page_pictures;
 unsigned long drawn;
+// What every picture of this frame depends on (the drawing state as the
+// frame starts, colours, metrics, the thumbnails' generation).
+std::vector<uint64_t> frame_key;
 
 const Item &selected() { return pages[page].items[cell]; }
 
@@ -325,22 +328,27 @@ void push_float(std::vector<uint64_t> *key, float v)
     key->push_back(u);
 }
 
+void make_frame_key()
+{
+    bind_font(crayle_font);
+    frame_key.clear();
+    KeptFrame::add_drawing_state(&frame_key);
+    for (int role : {COLOR_TITLE, COLOR_SELECTED, COLOR_UNSELECTED}) {
+        const Color &c = get_color(role);
+        push_float(&frame_key, c.x);
+        push_float(&frame_key, c.y);
+        push_float(&frame_key, c.z);
+    }
+    push_float(&frame_key, aspect);
+    push_float(&frame_key, get_line_advance());
+    frame_key.push_back(crayle_font);
+    frame_key.push_back(thumb_cache_generation());
+}
+
 // What page p's picture depends on.
 std::vector<uint64_t> page_key(int p)
 {
-    bind_font(crayle_font);
-    std::vector<uint64_t> key;
-    KeptFrame::add_drawing_state(&key);
-    for (int role : {COLOR_TITLE, COLOR_SELECTED, COLOR_UNSELECTED}) {
-        const Color &c = get_color(role);
-        push_float(&key, c.x);
-        push_float(&key, c.y);
-        push_float(&key, c.z);
-    }
-    push_float(&key, aspect);
-    push_float(&key, get_line_advance());
-    key.push_back(crayle_font);
-    key.push_back(thumb_cache_generation());
+    std::vector<uint64_t> key = frame_key;
     key.push_back((uint64_t)p << 32 | pages.size());
     for (const Item &it : pages[(size_t)p].items) {
         if (it.campaign >= 0) {
@@ -411,6 +419,13 @@ void draw_picture()
 
 void disp()
 {
+    // The same drawing state at the start of every frame, whatever the
+    // frame before left.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    make_frame_key();
     std::vector<uint64_t> key = page_key(page);
     key.push_back((uint64_t)cell);
     frame_drawing().picture(kept_picture, key, draw_picture);
