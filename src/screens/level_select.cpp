@@ -2,10 +2,12 @@
 // its thumbnail, name, a mark when finished and its best time; the selected
 // one framed, its hint on the bottom line.
 //
-// Every page's picture is drawn and kept in the first frame (the thumbnails
-// come decoded from the thumbnail cache); a frame after that restores the
-// page and draws the selection's frame and hint over it, and while nothing
-// changes the whole frame is restored.
+// Every page's picture is drawn and kept in the first frame, with the
+// thumbnails the thumbnail cache holds; those it does not are decoded after
+// it, one a main-loop pass (the shown page's first), and their page drawn
+// again when shown. A frame after the first restores the page and draws the
+// selection's frame and hint over it, and while nothing changes the whole
+// frame is restored.
 #include "level_select.h"
 
 #include <algorithm>
@@ -69,6 +71,16 @@ int page, cell;
 SlotState slots[num_slots];
 std::vector<unsigned int> campaign_tex;
 unsigned int slot_tex[num_slots];
+// Thumbnails still to be decoded (the cache did not have them): one is
+// decoded in each main-loop pass after the first frame, the shown page's
+// first; the cell shows an empty frame until then.
+struct Pending {
+    int campaign, slot;
+};
+std::vector<Pending> pending;
+// The first frame of this opening draws every page; later frames draw only
+// the page shown, when it changed.
+bool first_frame;
 
 KeptFrame kept_picture;
 std::vector<KeptFrame> page_pictures;
@@ -125,12 +137,52 @@ void scan_slots()
             st.damaged = !st.used;
             tmp.reset();
         }
-        slot_tex[s] = st.used ? thumb_texture((path + ".png").c_str()) : 0;
+        slot_tex[s] = 0;
+        if (st.used && !thumb_kept((path + ".png").c_str(), &slot_tex[s])) {
+            pending.push_back({-1, s});
+        }
     }
     campaign_tex.resize((size_t)campaign_level_count());
     for (int i = 0; i < campaign_level_count(); i++) {
-        campaign_tex[(size_t)i] = thumb_texture(campaign_thumbnail_path(i).c_str());
+        campaign_tex[(size_t)i] = 0;
+        if (!thumb_kept(campaign_thumbnail_path(i).c_str(), &campaign_tex[(size_t)i])) {
+            pending.push_back({i, -1});
+        }
     }
+}
+
+bool on_page(const Pending &d, int p)
+{
+    for (const Item &it : pages[(size_t)p].items) {
+        if ((d.campaign >= 0 && it.campaign == d.campaign) || (d.slot >= 0 && it.slot == d.slot)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Decodes one pending thumbnail (one of the shown page when there is one);
+// true when it shows on the page shown.
+bool decode_one()
+{
+    if (pending.empty()) {
+        return false;
+    }
+    size_t at = 0;
+    while (at < pending.size() && !on_page(pending[at], page)) {
+        at++;
+    }
+    if (at == pending.size()) {
+        at = 0;
+    }
+    const Pending d = pending[at];
+    pending.erase(pending.begin() + (long)at);
+    if (d.campaign >= 0) {
+        campaign_tex[(size_t)d.campaign] = thumb_texture(campaign_thumbnail_path(d.campaign).c_str());
+    } else {
+        slot_tex[d.slot] = thumb_texture((session_slot_path(d.slot) + ".png").c_str());
+    }
+    return on_page(d, page);
 }
 
 void select_item(int campaign, int slot)
@@ -362,12 +414,12 @@ std::vector<uint64_t> page_key(int p)
     return key;
 }
 
-// Every page's picture kept (drawn for those whose key changed), the one
-// shown last.
+// The shown page's picture restored, or drawn and kept; in the first frame
+// every other page's too (those whose key changed).
 void keep_pages()
 {
     for (int i = 0; i <= (int)pages.size(); i++) {
-        const int p = i < (int)pages.size() ? (i == page ? -1 : i) : page;
+        const int p = i < (int)pages.size() ? (i == page || !first_frame ? -1 : i) : page;
         if (p < 0) {
             continue;
         }
@@ -429,11 +481,18 @@ void disp()
     std::vector<uint64_t> key = page_key(page);
     key.push_back((uint64_t)cell);
     frame_drawing().picture(kept_picture, key, draw_picture);
+    first_frame = false;
     draw_msg();
     glutSwapBuffers();
 }
 
-void idle() { redraw_on_change(); }
+void idle()
+{
+    redraw_on_change();
+    if (!first_frame && decode_one()) {
+        glutPostRedisplay();
+    }
+}
 
 void play()
 {
@@ -564,6 +623,8 @@ void lsel_cell_centre(int c, int *x, int *y)
 
 unsigned long lsel_pictures_drawn() { return drawn; }
 
+int lsel_thumbnails_pending() { return (int)pending.size(); }
+
 bool lsel_init()
 {
     build_pages();
@@ -581,6 +642,8 @@ void lsel_start()
     if (pages.empty()) {
         build_pages();
     }
+    pending.clear();
+    first_frame = true;
     scan_slots();
     choose_opening();
 }

@@ -24,7 +24,9 @@ int lsel_selected_campaign();
 int lsel_selected_slot();
 // The window pixel at the middle of cell c's thumbnail.
 void lsel_cell_centre(int c, int *x, int *y);
-// Frame pictures drawn in full (not restored) since the start.
+// Page pictures drawn (not restored) since the start of the program.
 unsigned long lsel_pictures_drawn();
+// Thumbnails not decoded yet.
+int lsel_thumbnails_pending();
 
 #endif

@@ -115,6 +115,23 @@ unsigned int thumb_texture(const char *path)
     return e.tex;
 }
 
+bool thumb_kept(const char *path, unsigned int *tex)
+{
+    FileIdentity id;
+    if (!file_identity(path, &id)) {
+        *tex = thumb_texture(path);  // drops an entry, decodes nothing
+        return true;
+    }
+    for (Entry &e : entries) {
+        if (e.path == path && e.id == id) {
+            e.used = ++uses;
+            *tex = e.tex;
+            return true;
+        }
+    }
+    return false;
+}
+
 uint64_t thumb_cache_generation() { return generation; }
 
 unsigned long thumb_cache_decodes() { return decodes; }

@@ -33,6 +33,11 @@ bool file_identity(const char *path, FileIdentity *id);
 // most thumb_cache_capacity thumbnails, dropping the one used longest ago).
 unsigned int thumb_texture(const char *path);
 
+// The same without decoding: true, and *tex, when the cache holds the
+// answer for the file as it is now (0 too when there is no such file);
+// false when thumb_texture would have to decode it.
+bool thumb_kept(const char *path, unsigned int *tex);
+
 constexpr int thumb_cache_capacity = 48;
 
 // Changes whenever a texture the cache handed out is made or deleted: a

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <qimra/image.h>
+
 #include "campaign.h"
 #include "constants.h"
 #include "filedialog.h"
@@ -27,6 +29,7 @@
 #include "settings.h"
 #include "settings_keep.h"
 #include "shell_state.h"
+#include "thumb_cache.h"
 #include "walker.h"
 
 namespace {
@@ -253,13 +256,44 @@ TEST_F(LevelSelectTest, AClickPicksALevel)
     EXPECT_EQ(session.play_path, "levels/level2.lvl");
 }
 
-// The first frame draws every page; later frames restore them, and while
-// nothing changes nothing is drawn again.
-TEST_F(LevelSelectTest, PagesAreDrawnOnceAndKept)
+// Thumbnails the cache does not hold yet are decoded after the first frame,
+// one a pass; the first frame draws every page, later frames restore them,
+// and a page is drawn again only when something on it changed.
+TEST_F(LevelSelectTest, ThumbnailsAreDecodedAfterTheFirstFrameAndPagesKept)
 {
-    open_select();
+    write_slot(1);
+    std::vector<uint32_t> px(256 * 256, 0xFF336699u);
+    ASSERT_EQ(save_image("levels/level1.lvl.png", px.data(), 256, 256, QIMRA_FMT_PNG), 0);
+    thumb_cache_clear();
+    const unsigned long decodes = thumb_cache_decodes();
+    switch_state(SCREEN_LEVEL_SELECT);
+    // The start decodes nothing; each pass after the first frame one.
+    EXPECT_EQ(thumb_cache_decodes(), decodes);
+    const int pending = lsel_thumbnails_pending();
+    EXPECT_EQ(pending, campaign_level_count() + 1);
+    for (int i = 1; i <= pending; i++) {
+        pass();
+        ASSERT_EQ(thumb_cache_decodes() - decodes, (unsigned long)i);
+    }
+    EXPECT_EQ(lsel_thumbnails_pending(), 0);
     pass();
+    EXPECT_EQ(thumb_cache_decodes() - decodes, (unsigned long)pending);
+    // Every page shown once, then again: nothing is drawn the second time.
+    for (int i = 0; i < lsel_page_count(); i++) {
+        key(SDLK_DOWN);
+        key(SDLK_DOWN);
+    }
     const unsigned long drawn = lsel_pictures_drawn();
+    for (int i = 0; i < lsel_page_count(); i++) {
+        key(SDLK_UP);
+        key(SDLK_UP);
+    }
+    EXPECT_EQ(lsel_pictures_drawn(), drawn);
+    key(SDLK_ESCAPE);
+    // Opened again: nothing to decode, nothing drawn.
+    open_select();
+    EXPECT_EQ(lsel_thumbnails_pending(), 0);
+    EXPECT_EQ(thumb_cache_decodes() - decodes, (unsigned long)pending);
     for (int i = 0; i < 6; i++) {
         key(SDLK_RIGHT);
         key(SDLK_DOWN);
