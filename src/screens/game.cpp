@@ -324,8 +324,12 @@ void draw_text(unsigned int t)
     set_text_pos(0.4f, 0.04f);
     print_string(buf);
 
+    // The level's name at the right, a little smaller: long names keep
+    // clear of the clock.
+    set_text_size(0.8f);
     set_text_pos((float)(0.99 - (double)get_text_width(level_title.c_str())), 0.04f);
     print_string(level_title.c_str());
+    set_text_size(1);
 }
 
 // The name the top line gives the level played: a built-in level's own, a
