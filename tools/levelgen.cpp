@@ -357,14 +357,14 @@ void wall(Level *l)
 
 void zigzag(Level *l)
 {
-    ground(l, {Vector2(-1.25f, 0.75f), Vector2(0.3f, 0.75f)}, teal);
-    ground(l, {Vector2(-1.0f, 0.2f), Vector2(1.1f, 0.2f), Vector2(1.1f, 0.5f), Vector2(1.25f, 0.5f)}, yellow);
+    ground(l, {Vector2(-1.25f, 0.65f), Vector2(0.3f, 0.65f)}, teal);
+    ground(l, {Vector2(-1.0f, 0.15f), Vector2(1.1f, 0.15f), Vector2(1.1f, 0.45f), Vector2(1.25f, 0.45f)}, yellow);
     ground(l, {Vector2(-2.05f, -0.05f), Vector2(-1.9f, -0.05f), Vector2(-1.9f, -0.35f), Vector2(0.9f, -0.35f)}, blue);
     ground(l,
            {Vector2(-1.55f, -0.6f), Vector2(-1.4f, -0.6f), Vector2(-1.4f, -0.9f), Vector2(1.8f, -0.9f),
             Vector2(1.8f, -0.6f), Vector2(1.95f, -0.6f)},
            green);
-    start_at(l, -1.0f, 0.75f);
+    start_at(l, -1.0f, 0.65f);
     goal_at(l, -1.1f, -0.9f);
 }
 
@@ -391,8 +391,8 @@ void long_walk(Level *l)
 
 void grand_tour(Level *l)
 {
-    ground(l, {Vector2(-1.25f, 0.6f), Vector2(0.2f, 0.6f)}, teal);
-    dotted(l, 0.2f, 1.3f, 0.6f);
+    ground(l, {Vector2(-1.25f, 0.5f), Vector2(0.2f, 0.5f)}, teal);
+    dotted(l, 0.2f, 1.3f, 0.5f);
     ground(l, {Vector2(-0.9f, 0.0f), Vector2(1.3f, 0.0f), Vector2(1.3f, 0.3f), Vector2(1.45f, 0.3f)}, yellow);
     ground(l,
            {Vector2(-1.85f, -0.45f), Vector2(-1.7f, -0.45f), Vector2(-1.7f, -0.75f), Vector2(0.0f, -0.75f),
@@ -402,7 +402,7 @@ void grand_tour(Level *l)
     ground(l, {Vector2(1.8f, -0.9f), Vector2(2.6f, -0.9f), Vector2(2.6f, -0.6f), Vector2(2.75f, -0.6f)}, green);
     flower(l, -0.5f, -0.75f);
     sun(l, 1.0f, 0.75f);
-    start_at(l, -1.0f, 0.6f);
+    start_at(l, -1.0f, 0.5f);
     goal_at(l, 2.3f, -0.9f);
 }
 
@@ -449,8 +449,21 @@ const Builder *builder(const char *key)
     return nullptr;
 }
 
-// The view the thumbnail shows: centred between the start and the goal.
-float thumbnail_pan(const Level &level) { return (level.get_start().x + level.get_end().x) * 0.5f; }
+// The view the thumbnail shows: centred between the start and the goal, or,
+// when they are further apart than it shows, with the start near its edge
+// and as much of the way as fits.
+float thumbnail_pan(const Level &level)
+{
+    const float sx = level.get_start().x, gx = level.get_end().x;
+    const float reach = aspect - 0.3f;
+    if (gx - sx > 2 * reach) {
+        return sx + reach;
+    }
+    if (sx - gx > 2 * reach) {
+        return sx - reach;
+    }
+    return (sx + gx) * 0.5f;
+}
 
 // The level as the editor shows it with the view at `pan`, drawn into the
 // frame buffer and captured as its thumbnail.

@@ -38,7 +38,7 @@ done
 # The built-in levels, each with its thumbnail.
 n=0
 for lvl in "$prefix"/share/scrawlix/data/levels/*.lvl; do
-    [ -s "$lvl" ] && [ -s "$lvl.png" ] || fail "$lvl or its thumbnail missing"
+    if [ ! -s "$lvl" ] || [ ! -s "$lvl.png" ]; then fail "$lvl or its thumbnail missing"; fi
     n=$((n + 1))
 done
 [ "$n" -ge 24 ] || fail "$n built-in levels installed"

@@ -6,8 +6,8 @@
 Serves the page on 127.0.0.1, starts Chromium with a fresh profile and checks:
 the menu appears and matches the desktop program's first menu frame; in the
 editor a stroke drawn with the mouse shows up; start and goal placed; the
-level saved into the first slot (holding a starter level since the first visit:
-the second Enter overwrites it) and copied to the browser's storage; after a reload
+level saved into the first slot (empty: the first visit writes no level) and
+copied to the browser's storage; after a reload
 the slot is still there and loads; the game plays it to "well done!".
 Every wait is on state the page exposes (window.scrawlix), with generous
 time limits. Standard library only.
@@ -385,22 +385,19 @@ def run(args, log):
                 raise Failure(f"{keyname} marker refused at ({x}, 150)")
         checks += 1
 
-        # The first visit found levels/ empty: the starter levels are there.
+        # The first visit found levels/ empty and left it so: the slots are
+        # the player's.
         files = s.dt.eval("scrawlix.levels()")
-        starters = [f"level{i}.lvl" for i in range(8)]
-        if any(f not in files or f + ".png" not in files for f in starters):
-            raise Failure(f"no starter levels on the first visit: {files}")
+        if any(f.endswith(".lvl") or f.endswith(".png") for f in files):
+            raise Failure(f"levels written on the first visit: {files}")
         checks += 1
 
-        # 3. Save into the first slot (the dialog opens on it), copied to
-        # IndexedDB. The slot holds a starter level: the first Enter asks,
-        # the second overwrites.
+        # 3. Save into the first slot (the dialog opens on it, empty),
+        # copied to IndexedDB.
         syncs = s.dt.eval("scrawlix.syncs()")
         s.key("s")
         s.wait("scrawlix.screen() === 4", "the slot dialog")
         s.frames_pass(2)
-        s.key("Enter")
-        s.wait("scrawlix.message().startsWith('overwrite')", "the question before overwriting a used slot")
         s.key("Enter")
         s.wait("scrawlix.screen() === 2 && scrawlix.message() === 'level saved'", "'level saved'")
         s.wait(f"scrawlix.syncs() > {syncs}", "the copy to the browser's storage")

@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,13 +250,16 @@ const StartupCase startup_cases[] = {
 INSTANTIATE_TEST_SUITE_P(EachStartupFile, Startup, ::testing::ValuesIn(startup_cases),
                          [](const ::testing::TestParamInfo<StartupCase> &i) { return std::string(i.param.name); });
 
+// Files the child's levels/ holds: none unless a test put some there.
+int expected_level_files = 0;
+
 // After a full start-up the main loop has shown the menu on the blackboard.
 void check_started()
 {
     char *title = nullptr, *icon = nullptr;
     SDL_WM_GetCaption(&title, &icon);
-    // The first run left the empty levels/ empty: the slots are the
-    // player's.
+    // Start-up wrote nothing into levels/ (a first run leaves it empty: the
+    // slots are the player's).
     int files = 0;
     if (DIR *d = opendir("levels")) {
         while (const dirent *e = readdir(d)) {
@@ -263,7 +268,7 @@ void check_started()
         closedir(d);
     }
     bool ok = width == 320 && height == 240 && aspect == 4.0f / 3.0f && rag != nullptr && crayle_font == 127 &&
-              glIsEnabled(GL_CULL_FACE) && title && std::string(title) == "Scrawlix" && files == 0;
+              glIsEnabled(GL_CULL_FACE) && title && std::string(title) == "Scrawlix" && files == expected_level_files;
     int xsz = 0, ysz = 0;
     uint32_t *board = static_cast<uint32_t *>(load_image("data/blackboard.jpg", &xsz, &ysz));
     const uint16_t *fb = fglGetFrameBuffer();
@@ -298,6 +303,32 @@ TEST(StartupFull, ShowsTheMenuOnTheBlackboard)
 {
     const std::string dir = scratch_folder("full", "", "");
     EXPECT_EXIT(start_in(dir), ::testing::ExitedWithCode(0), "started ok backdrop=yes text=yes");
+}
+
+// A folder that holds levels is never touched at start-up: the same files,
+// the same bytes, not even written again (the times stay as they were).
+TEST(StartupFull, LeavesALevelsFolderAsItWas)
+{
+    const std::string dir = scratch_folder("full_mine", "", "");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"level5.lvl", "my level"}, {"level5.lvl.png", "its picture"}, {"notes.txt", "x"}};
+    for (const auto &f : files) {
+        const std::string name = dir + "/levels/" + f.first;
+        std::ofstream(name, std::ios::binary) << f.second;
+        const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimes(name.c_str(), old_times), 0);
+    }
+    expected_level_files = (int)files.size();
+    EXPECT_EXIT(start_in(dir), ::testing::ExitedWithCode(0), "started ok backdrop=yes text=yes");
+    expected_level_files = 0;
+    for (const auto &f : files) {
+        const std::string name = dir + "/levels/" + f.first;
+        std::ifstream in(name, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), f.second);
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, 1000000000) << f.first << " written at start-up";
+    }
 }
 
 // The sound after the window: with SDL's dummy audio driver, without the

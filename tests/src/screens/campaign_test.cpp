@@ -4,6 +4,8 @@
 #include "screens_fixture.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -23,6 +25,7 @@
 #include "shell_state.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
+#include "text.h"
 
 namespace {
 
@@ -111,6 +114,21 @@ TEST_F(CampaignTest, EveryLevelFileLoadsWithItsThumbnail)
     }
 }
 
+// A name and a hint each fit on one line of the frame in the game's
+// ordinary text size, with a little room at either side.
+TEST_F(CampaignTest, NamesAndHintsFitOnOneLine)
+{
+    set_text_size(1.0f);
+    for (int i = 0; i < campaign_level_count(); i++) {
+        const CampaignLevel &c = campaign_level(i);
+        EXPECT_LE(get_text_width(c.name), 0.9f) << c.name;
+        EXPECT_LE(get_text_width(c.hint), 0.9f) << c.hint;
+    }
+    for (int n = 0; n < campaign_chapter_count(); n++) {
+        EXPECT_LE(get_text_width(campaign_chapter_name(n)), 0.9f) << campaign_chapter_name(n);
+    }
+}
+
 // How a level is won: keys held in turn, each for `ms` of level time
 // (0 for no key: waiting), the run ending at the goal.
 struct Hold {
@@ -145,11 +163,11 @@ const Script scripts[] = {
     {"painted_floor", {{L, 15000}}},
     {"well", {{R, 15000}}},
     {"there_and_back", {{R, 8000}, {L, 10000}}},
-    {"wall", {{L, 9000}, {R, 12000}}},
-    {"zigzag", {{R, 9000}, {L, 12000}, {R, 14000}, {L, 14000}}},
+    {"wall", {{L, 7500}, {R, 12000}}},
+    {"zigzag", {{R, 7000}, {L, 9000}, {R, 12000}, {L, 14000}}},
     {"precise", {{L, 8000}, {0, 3000}}},
     {"long_walk", {{R, 40000}}},
-    {"grand_tour", {{R, 9000}, {L, 14000}, {R, 20000}}},
+    {"grand_tour", {{R, 7000}, {L, 8500}, {R, 20000}}},
 };
 
 TEST(CampaignScriptsTest, EveryLevelHasAWinningScript)
@@ -169,14 +187,16 @@ void PrintTo(const Script &s, std::ostream *os) { *os << s.key; }
 class CampaignPlayTest : public CampaignTest, public ::testing::WithParamInterface<Script> {
 protected:
     // Passes of 20 ms for up to ms, ending at the goal; a new drop (the
-    // level's clock going back) fails the run.
+    // level's clock going back) fails the run. With CAMPAIGN_TRACE set in
+    // the environment the torso's place is printed every half second (for
+    // writing a script).
     static void run_or_goal(unsigned int ms, unsigned int *last)
     {
         for (unsigned int t = 0; t < ms && !game_goal_reached(); t += 20) {
             pass(20);
             if (getenv("CAMPAIGN_TRACE") && game_level_time() % 500 < 20) {
-                const Vector2 t = rag->get_body(BP_TORSO)->get_position();
-                printf("  %u: %.2f %.2f %s\n", game_level_time(), t.x, t.y, game_walking() ? "walking" : "");
+                const Vector2 at = rag->get_body(BP_TORSO)->get_position();
+                printf("  %u: %.2f %.2f %s\n", game_level_time(), at.x, at.y, game_walking() ? "walking" : "");
             }
             ASSERT_GE(game_level_time(), *last) << "fell out of the level";
             *last = game_level_time();
