@@ -1,7 +1,9 @@
 // Frame cost of the real screens, drawn headless through the window layer's
 // test harness: the editor with a 40-stroke level and the ragdoll preview,
 // the game with the ragdoll falling and the timer running, the game while the
-// ragdoll walks, the slot dialog with eight thumbnails, and the menu.
+// ragdoll walks, the slot dialog with eight thumbnails, the menu, and the
+// level select (at rest, its selection moving every frame, and its opening
+// with its first frame: select_first, measured with --frames 1).
 //
 //   bench_screens [Google Benchmark options]
 //   bench_screens --frames N KIND
@@ -40,6 +42,7 @@
 #include "filedialog.h"
 #include "game.h"
 #include "level.h"
+#include "level_select.h"
 #include "parts.h"
 #include "ragdoll.h"
 #include "backdrop.h"
@@ -164,7 +167,10 @@ enum Screen {
     SCR_GAME_WALK,
     SCR_GAME_LOOK,
     SCR_DIALOG,
-    SCR_MENU
+    SCR_MENU,
+    SCR_SELECT,
+    SCR_SELECT_MOVE,
+    SCR_SELECT_FIRST
 };
 
 // The frame kinds of --frames and --list.
@@ -181,6 +187,9 @@ const struct {
     {"game_look", SCR_GAME_LOOK},
     {"dialog", SCR_DIALOG},
     {"menu", SCR_MENU},
+    {"select", SCR_SELECT},
+    {"select_move", SCR_SELECT_MOVE},
+    {"select_first", SCR_SELECT_FIRST},
 };
 
 // Work of frame i before its display callback (the editor's panning drag);
@@ -204,12 +213,30 @@ void draw_step(int i)
     sdlglut_test_callbacks().motion(60 + 2 * (phase < 100 ? phase : 200 - phase), 90 + i % 7);
 }
 
+// The level select's selection moving every frame: right, then left.
+void select_step(int i) { sdlglut_test_callbacks().special(i % 2 ? SDLK_LEFT : SDLK_RIGHT, 0, 0); }
+
+// The level select opened from the menu in the first measured frame: its
+// start (the slots looked at, every thumbnail decoded on a first opening)
+// and its first frame (every page drawn and kept).
+void select_open(int i)
+{
+    if (i == 0) {
+        switch_state(SCREEN_LEVEL_SELECT);
+    }
+}
+
 // Brings up a screen in the state to measure.
 void enter(Screen s)
 {
     before_frame = nullptr;
     parts_test_use_table(nullptr);
     switch_state(SCREEN_MENU);
+    if (s == SCR_SELECT_FIRST) {
+        // Nothing of the level select decoded or drawn before.
+        before_frame = select_open;
+        return;
+    }
     // The editor loads slot 0 (the 40-stroke level) through the dialog;
     // that also makes slot 0 the game's level.
     switch_state(SCREEN_EDITOR);
@@ -236,6 +263,9 @@ void enter(Screen s)
         return;
     case SCR_DIALOG: key('l'); break;
     case SCR_MENU: switch_state(SCREEN_MENU); break;
+    case SCR_SELECT:
+    case SCR_SELECT_MOVE:
+    case SCR_SELECT_FIRST: switch_state(SCREEN_LEVEL_SELECT); break;
     }
     // Let the messages of the way here run out.
     for (int i = 0; i < 160; i++) {
@@ -251,6 +281,9 @@ void enter(Screen s)
         sdlglut_test_callbacks().mouse(0, 0, 60, 90);
         before_frame = draw_step;
     }
+    if (s == SCR_SELECT_MOVE) {
+        before_frame = select_step;
+    }
     if (s == SCR_GAME_WALK) {
         // Right held down: the ragdoll walks towards the goal.
         sdlglut_test_push_key(SDLK_RIGHT, true);
@@ -261,13 +294,12 @@ void enter(Screen s)
 // One frame: the clock moves 20 ms and the display callback draws.
 __attribute__((noinline)) void measured_frames(int n)
 {
-    void (*disp)() = sdlglut_test_callbacks().display;
     for (int i = 0; i < n; i++) {
         sdlglut_test_advance_clock(20);
         if (before_frame) {
-            before_frame(i);
+            before_frame(i);  // may enter another screen
         }
-        disp();
+        sdlglut_test_callbacks().display();
     }
 }
 
@@ -316,6 +348,10 @@ void BM_SlotDialogFrameEightThumbnails(benchmark::State &state) { run_screen(sta
 
 void BM_MenuFrame(benchmark::State &state) { run_screen(state, SCR_MENU); }
 
+void BM_LevelSelectFrame(benchmark::State &state) { run_screen(state, SCR_SELECT); }
+
+void BM_LevelSelectFrameMoving(benchmark::State &state) { run_screen(state, SCR_SELECT_MOVE); }
+
 // The game's frames cover level time, so each run is a fixed number of them.
 BENCHMARK(BM_EditorFrame40Strokes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFramePanning)->Unit(benchmark::kMicrosecond);
@@ -326,6 +362,8 @@ BENCHMARK(BM_GameFrameRagdollAndTimer)->Unit(benchmark::kMicrosecond)->Iteration
 BENCHMARK(BM_GameFrameRagdollWalking)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 BENCHMARK(BM_SlotDialogFrameEightThumbnails)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelSelectFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelSelectFrameMoving)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -16,7 +16,7 @@ frames=${2:-10}
 shift $(($# > 2 ? 2 : $#))
 kinds=("$@")
 if [ ${#kinds[@]} -eq 0 ]; then
-    kinds=(editor editor_pan editor_draw editor_dimmed game_walk game game_look dialog)
+    kinds=(editor editor_pan editor_draw editor_dimmed game_walk game game_look dialog select select_move)
 fi
 bin=$build/bench/bench_screens
 

@@ -472,6 +472,7 @@ void try_level()
         return;
     }
     session.play_from_editor = true;
+    session.play_campaign = -1;  // no built-in level's progress for this one
     resume_from_game = true;
     pan_prev_x = -1;  // a pan in progress ends here
     switch_state(SCREEN_GAME);

@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <qimra/image.h>
 #include <vorn/gl.h>
 
 #include "confirm.h"
@@ -28,7 +27,7 @@
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "text.h"
-#include "texture.h"
+#include "thumb_cache.h"
 
 namespace {
 
@@ -42,10 +41,6 @@ struct FileSlot {
     unsigned int shot_tex;
 };
 
-// Thumbnails larger than this (the editor writes 256 x 256) are refused
-// before they are decoded.
-const int max_thumb_side = 1024;
-
 // The errand of the dialog open now (or last), from the session.
 FileDialogMode mode = FDLG_LOAD;
 FileSlot slot[num_slots];
@@ -58,30 +53,13 @@ KeptFrame kept_picture;
 
 const GLfixed fx_one = 65536;
 
-// The thumbnail file as a texture, or 0. Images larger than max_thumb_side
-// are refused before decoding.
-unsigned int load_thumbnail(const char *name)
-{
-    int xsz = 0, ysz = 0;
-    void *img = load_image_within(name, max_thumb_side, max_thumb_side, &xsz, &ysz);
-    if (!img) {
-        return 0;
-    }
-    unsigned int tex = texture_from_image(img, xsz, ysz);
-    free_image(img);
-    return tex;
-}
-
 void find_files()
 {
-    scans++;  // thumbnails are loaded anew (a texture name may come back)
+    scans++;
     Level tmp;
     for (int i = 0; i < num_slots; i++) {
         sel = i;
         const char *name = fdlg_get_fname();
-        if (slot[i].shot_tex) {
-            glDeleteTextures(1, &slot[i].shot_tex);
-        }
         slot[i].shot_tex = 0;
 
         slot[i].used = false;
@@ -99,12 +77,9 @@ void find_files()
 
         char shot_name[sizeof fname + 5];
         snprintf(shot_name, sizeof shot_name, "%s.png", name);
-        // a level without a thumbnail is normal: nothing to report
-        if (stat(shot_name, &st) != 0 && errno == ENOENT) {
-            continue;
-        }
-        slot[i].shot_tex = load_thumbnail(shot_name);
-        glGetError();
+        // a level without a thumbnail is normal: nothing to report; the
+        // cache decodes only a thumbnail new or changed since it last looked
+        slot[i].shot_tex = thumb_texture(shot_name);
     }
     sel = 0;
 }
@@ -239,6 +214,7 @@ void draw_kept_picture()
     }
     key.push_back(crayle_font);
     key.push_back(scans);
+    key.push_back(thumb_cache_generation());
     key.push_back((uint64_t)mode << 32 | (uint32_t)sel);
     for (const FileSlot &f : slot) {
         key.push_back((uint64_t)f.shot_tex << 2 | (f.used ? 1u : 0u) | (f.damaged ? 2u : 0u));

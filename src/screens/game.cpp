@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <vorn/gl.h>
 #include <dromble/dromble.h>
 
+#include "campaign.h"
 #include "constants.h"
 #include "game_sound.h"
 #include "level.h"
@@ -24,14 +26,17 @@
 #include "shell_state.h"
 #include "screen_space.h"
 #include "session.h"
+#include "settings_keep.h"
 #include "sdlglut.h"
 #include "slotfile.h"
 #include "sound.h"
 #include "text.h"
+#include "thumb_cache.h"
 #include "walker.h"
 
 namespace {
 
+// How long "well done!" shows.
 const unsigned int goal_pause = 4000;
 // A figure in the simulation can get up and walk once its torso has moved
 // slower than calm_speed and turned slower than calm_spin for calm_ms: it
@@ -88,11 +93,10 @@ float pan;
 float next_pan;
 unsigned int start_time;
 float prev_sec;
-// The goal pause: reached_goal is set when the goal test passes, and
+// After the goal: reached_goal is set when the goal test passes, and
 // exit_started holds the level time (ms) at which it passed.
 bool reached_goal;
 unsigned int exit_started;
-unsigned int exit_dur;
 // The walk keys held (whatever the figure is doing), and whether the walker
 // has the figure (out of the simulation: getting up, walking or standing).
 bool left_key, right_key;
@@ -116,9 +120,25 @@ unsigned int shown_msec;
 // Torso height below which the ragdoll has fallen out of the level.
 float fall_out_y;
 
-// Where the game goes when the player leaves it: back to the editor when the
-// editor's level is being tried, else the menu.
-int way_out() { return session.play_from_editor ? SCREEN_EDITOR : SCREEN_MENU; }
+// The screen the game was entered from (a restart or the next level keeps
+// it): Esc goes back there.
+int came_from = SCREEN_MENU;
+// The level file played, and its name on the top line.
+std::string level_path;
+std::string level_title;
+// After the goal: the time taken, the best time (-1 for none) and whether
+// this was a new best time.
+unsigned int goal_ms;
+long goal_best;
+bool goal_new_best;
+// Best times of levels that are not built-in (a slot's), for this run
+// only: by file, forgotten when the file changes.
+struct RunBest {
+    FileIdentity id;
+    unsigned int ms;
+};
+std::map<std::string, RunBest> run_best;
+
 
 // ---- finding the goal ----
 //
@@ -333,6 +353,106 @@ void draw_text(unsigned int t)
     game_time_text(t, buf);
     set_text_pos(0.4f, 0.04f);
     print_string(buf);
+
+    // The level's name at the right, a little smaller: long names keep
+    // clear of the clock.
+    set_text_size(0.8f);
+    set_text_pos((float)(0.99 - (double)get_text_width(level_title.c_str())), 0.04f);
+    print_string(level_title.c_str());
+    set_text_size(1);
+}
+
+// The name the top line gives the level played: a built-in level's own, a
+// slot's label, or nothing.
+std::string title_of(const std::string &path)
+{
+    if (session.play_campaign >= 0 && session.play_campaign < campaign_level_count()) {
+        return campaign_level(session.play_campaign).name;
+    }
+    for (int s = 0; s < 8; s++) {
+        if (path == session_slot_path(s)) {
+            return "level " + std::to_string(s + 1);
+        }
+    }
+    return "";
+}
+
+// The goal reached in ms: the best time kept (a built-in level's in the
+// progress file, another's for this run) and the words under "well done!".
+void record_goal(unsigned int ms, const std::string &path)
+{
+    goal_ms = ms;
+    if (session.play_campaign >= 0 && session.play_campaign < campaign_level_count()) {
+        const char *key = campaign_level(session.play_campaign).key;
+        goal_new_best = progress_record(key, ms);
+        goal_best = progress_best(key);
+        return;
+    }
+    FileIdentity id;
+    if (!file_identity(path.c_str(), &id)) {
+        goal_new_best = false;
+        goal_best = -1;
+        return;
+    }
+    auto it = run_best.find(path);
+    if (it == run_best.end() || it->second.id != id || ms < it->second.ms) {
+        goal_new_best = it != run_best.end() && it->second.id == id;
+        run_best[path] = {id, ms};
+    } else {
+        goal_new_best = false;
+    }
+    goal_best = (long)run_best[path].ms;
+}
+
+// Under "well done!": the time, the best time, "new best!" and the keys.
+void draw_after_goal()
+{
+    bind_font(crayle_font);
+    char t[64], line[96];
+    game_time_text(goal_ms, t);
+    snprintf(line, sizeof line, "time %s", t);
+    const float ys[] = {0.66f, 0.74f, 0.82f, 0.93f};
+    auto centred = [](const char *s, float y) {
+        set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(s)), y);
+        print_string(s);
+    };
+    set_text_color(1, 1, 1, 1);
+    centred(line, ys[0]);
+    if (goal_best >= 0) {
+        game_time_text((unsigned int)goal_best, t);
+        snprintf(line, sizeof line, "best %s", t);
+        centred(line, ys[1]);
+    }
+    if (goal_new_best) {
+        const Color &c = get_color(COLOR_SELECTED);
+        set_text_color(c.x, c.y, c.z, 1);
+        centred("new best!", ys[2]);
+    }
+    set_text_color(0.8f, 0.8f, 0.8f, 1);
+    set_text_size(0.7f);
+    centred(came_from == SCREEN_EDITOR ? "Enter: back to the editor   r: again" : "Enter: next level   r: again   Esc: levels",
+            ys[3]);
+    set_text_size(1);
+}
+
+// Leaves the game for the screen it came from (Esc while playing).
+void leave() { switch_state(came_from >= 0 && came_from != SCREEN_GAME ? came_from : SCREEN_MENU); }
+
+// After the goal: Esc back to the level select (or the editor it was tried
+// from), Enter on to the next built-in level (after the last, and for a
+// level of the player's, the level select).
+void leave_after_goal() { switch_state(came_from == SCREEN_EDITOR ? SCREEN_EDITOR : SCREEN_LEVEL_SELECT); }
+
+void next_level()
+{
+    const int next = session.play_campaign + 1;
+    if (session.play_campaign >= 0 && next < campaign_level_count()) {
+        session.play_campaign = next;
+        session.play_path = campaign_level_path(next);
+        switch_state(SCREEN_GAME);
+    } else {
+        leave_after_goal();
+    }
 }
 
 // The middle of the goal marker's cross.
@@ -460,8 +580,8 @@ void draw_goal_arrow(const View &view)
 
 // One frame's changes to the world, before anything is drawn: a fall out of
 // the level, the clock, walking, the goal test and the physics step, then
-// the view. False when the goal pause is over and the screen has been left
-// (see way_out): that frame is not drawn.
+// the view. After the goal nothing moves until a key leaves or restarts.
+// Always true (the screen is still current).
 bool update()
 {
     if (look_frame()) {
@@ -477,10 +597,6 @@ bool update()
     float sec = msec_to_sec(msec);
 
     if (reached_goal) {
-        if (msec - exit_started > exit_dur) {
-            switch_state(way_out());
-            return false;
-        }
         prev_sec = sec;
     } else {
         const float dt = sec - prev_sec;
@@ -498,9 +614,9 @@ bool update()
         if (level->is_end_set() && d.y > -goal_above && d.y < goal_below && fabsf(d.x) < goal_reach) {
             reached_goal = true;
             exit_started = msec;
-            exit_dur = goal_pause;
             show_message("well done!", goal_pause, -1);
             play_sound(Sound::Cheer);
+            record_goal(msec, level_path);
         } else {
             space->update(sec);
             track_calm(frame_ms);
@@ -527,6 +643,9 @@ void draw()
     draw_goal_arrow(view);
 
     draw_text(shown_msec);
+    if (reached_goal) {
+        draw_after_goal();
+    }
     draw_msg();
     glutSwapBuffers();
 }
@@ -542,11 +661,21 @@ void idle() { glutPostRedisplay(); }
 
 void keyb(unsigned char key, int, int)
 {
-    if (key == KEYB_ESCAPE) {
-        switch_state(way_out());
-        return;
-    }
     look_end();
+    switch (key) {
+    case KEYB_ESCAPE: reached_goal ? leave_after_goal() : leave(); break;
+    case 'r':
+    case 'l':                       // the GP2X Start button
+        switch_state(SCREEN_GAME);  // the same level from the start
+        break;
+    case KEYB_LINE_FEED:
+    case KEYB_RETURN:
+        if (reached_goal) {
+            next_level();
+        }
+        break;
+    default: break;
+    }
 }
 
 // The walk keys only record what is held; each frame walks accordingly.
@@ -620,8 +749,13 @@ void game_start()
     space->set_update_interval(physics_step);
     space->set_max_steps(max_steps_per_frame);
 
+    if (current_state() != SCREEN_GAME) {
+        came_from = current_state();
+    }
     const std::string chosen = session_slot_path(session.chosen_slot);
     const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
+    level_path = session.play_from_editor ? std::string() : name;
+    level_title = session.play_from_editor ? std::string("your level") : title_of(name);
     playing = session.play_from_editor ? level->from_bytes(session.editor_level) : level->load(name.c_str());
     if (!playing) {
         show_message("failed to load level!", 2000, -1);

@@ -16,9 +16,8 @@ void game_time_text(unsigned int t, char *buf);
 
 // One frame of the screen without drawing it: what the display callback does
 // before it draws (a fall out of the level, the clock, walking, the goal
-// test, the physics step, the view). False when the goal pause was over and
-// the screen has been left (for the menu, or the editor whose level was
-// being tried). For tests and benchmarks.
+// test, the physics step, the view). Always true: after the goal the screen
+// waits for a key. For tests and benchmarks.
 bool game_update();
 
 // Inspection, for tests and benchmarks: the level and space of the running

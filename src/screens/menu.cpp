@@ -74,7 +74,7 @@ void take()
 {
     play_sound(Sound::MenuTake);
     switch (sel) {
-    case 0: switch_state(SCREEN_GAME); break;
+    case 0: switch_state(SCREEN_LEVEL_SELECT); break;
     case 1: switch_state(SCREEN_EDITOR); break;
     case 2: switch_state(SCREEN_OPTIONS); break;
     default: quit();

@@ -1,5 +1,6 @@
 #include "settings_keep.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +71,29 @@ void settings_keep_save()
 #ifdef __EMSCRIPTEN__
     EM_ASM(if (Module.scrawlixLevelsChanged) Module.scrawlixLevelsChanged(););
 #endif
+}
+
+long progress_best(const char *key)
+{
+    const auto it = kept.best.find(key);
+    return it == kept.best.end() ? -1 : (long)it->second;
+}
+
+bool progress_record(const char *key, unsigned int ms)
+{
+    ms = std::min(ms, settings_best_max);
+    const auto it = kept.best.find(key);
+    if (it != kept.best.end() && it->second <= ms) {
+        return false;
+    }
+    kept.best[key] = ms;
+    // A line of the same key this version could not read gives way.
+    const std::string line_key = std::string("best.") + key;
+    auto &other = kept.other;
+    other.erase(std::remove_if(other.begin(), other.end(), [&](const auto &kv) { return kv.first == line_key; }),
+                other.end());
+    settings_keep_save();
+    return true;
 }
 
 bool settings_notice_showing()

@@ -13,7 +13,8 @@ enum ScreenId {
     SCREEN_EDITOR = 2,
     SCREEN_GAME = 3,
     SCREEN_SLOT_DIALOG = 4,
-    SCREEN_COUNT = 5
+    SCREEN_LEVEL_SELECT = 5,
+    SCREEN_COUNT = 6
 };
 
 // Ordinary keys as the keyboard callbacks receive them (0-255; special keys

@@ -1,7 +1,7 @@
-// The table of screen states: five screens, each with its one-time set-up,
+// The table of screen states: six screens, each with its one-time set-up,
 // its start (registers the screen's callbacks) and its stop (unregisters
 // them). State numbers: 0 main menu, 1 options, 2 level editor, 3 game,
-// 4 level slot dialog. The switching lives here, below the screens; the
+// 4 level slot dialog, 5 level select. The switching lives here, below the screens; the
 // screens' own table (screen_table.h) is installed with use_parts.
 #ifndef SCRAWLIX_PARTS_H
 #define SCRAWLIX_PARTS_H
@@ -12,7 +12,7 @@ struct Part {
     void (*stop)();   // leaving the state
 };
 
-// Installs the table init_parts and switch_state work on: five rows and a
+// Installs the table init_parts and switch_state work on: six rows and a
 // null end row (the program's is screen_parts()). No state is current then.
 void use_parts(const Part *table);
 

@@ -164,7 +164,7 @@ bool sdlglut_test_set_mode(int scale, bool fullscreen);
 
 // ---- screen-state table ----
 
-// init_parts and switch_state use `table` (five rows and a null end row)
+// init_parts and switch_state use `table` (six rows and a null end row)
 // instead of the program's screens; nullptr goes back to the table
 // installed with use_parts. Either way the current state becomes -1 (none), as at start-up.
 void parts_test_use_table(const Part *table);

@@ -6,6 +6,7 @@
 
 #include <safeopen/safeopen.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,38 @@ bool parse_int(const std::string &v, int lo, int hi, int *out)
     }
     if (n < lo || n > hi) {
         return false;
+    }
+    *out = n;
+    return true;
+}
+
+const char *const best_prefix = "best.";
+
+// A level key: letters, digits, '_' and '-'.
+bool valid_level_key(const std::string &k)
+{
+    if (k.empty() || k.size() > 64) {
+        return false;
+    }
+    for (char c : k) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parse_ms(const std::string &v, unsigned int *out)
+{
+    if (v.empty() || v.size() > 9) {
+        return false;
+    }
+    unsigned int n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        n = n * 10 + (unsigned int)(c - '0');
     }
     *out = n;
     return true;
@@ -95,6 +128,9 @@ std::string settings_text(const Settings &s)
     t += "color=" + std::to_string(s.color) + "\n";
     t += "volume=" + std::to_string(s.volume) + "\n";
     t += std::string("sound=") + (s.sound ? "on" : "off") + "\n";
+    for (const auto &kv : s.best) {
+        t += best_prefix + kv.first + "=" + std::to_string(std::min(kv.second, settings_best_max)) + "\n";
+    }
     for (const auto &kv : s.other) {
         t += kv.first + "=" + kv.second + "\n";
     }
@@ -156,6 +192,16 @@ bool parse_settings(const std::string &text, Settings *out, bool *newer)
                 return false;
             }
             s.sound = value == "on";
+        } else if (key.compare(0, strlen(best_prefix), best_prefix) == 0) {
+            // A best time this version cannot read (another unit, a key
+            // it would not write) is kept as it is, like an unknown key.
+            unsigned int ms;
+            const std::string level = key.substr(strlen(best_prefix));
+            if (valid_level_key(level) && parse_ms(value, &ms) && !s.best.count(level)) {
+                s.best[level] = ms;
+            } else {
+                s.other.emplace_back(key, value);
+            }
         } else {
             s.other.emplace_back(key, value);
         }

@@ -11,6 +11,7 @@
 #ifndef SCRAWLIX_SETTINGS_H
 #define SCRAWLIX_SETTINGS_H
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,12 +19,19 @@
 constexpr int settings_version = 1;
 constexpr const char *settings_path = "levels/settings.txt";
 constexpr int settings_name_max = 15;  // characters of the player's name
+// The longest time kept as a best time (ms): a bit over 11 days.
+constexpr unsigned int settings_best_max = 999999999;
 
 struct Settings {
     std::string name = "player 1";
     int color = 2;   // palette index
     int volume = 7;  // 0 .. 10
     bool sound = true;
+    // Progress: the best time (ms) of each built-in level finished, by the
+    // level's key (letters, digits, '_', '-'); lines "best.<key>=<ms>",
+    // written after the four above. A level without one is not finished
+    // yet. A "best." line that is not that is kept among the other lines.
+    std::map<std::string, unsigned int> best;
     // Lines with keys this version does not know, in the file's order.
     std::vector<std::pair<std::string, std::string>> other;
 };

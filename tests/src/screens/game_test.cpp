@@ -13,9 +13,11 @@
 #include "filedialog.h"
 #include "game.h"
 #include "level.h"
+#include "level_select.h"
 #include "message.h"
 #include "parts.h"
 #include "ragdoll.h"
+#include "session.h"
 #include "shell_state.h"
 #include "sdlglut.h"
 #include "sdlglut_testing.h"
@@ -53,15 +55,18 @@ protected:
         ASSERT_EQ(fdlg_get_fname(), nullptr);
     }
 
-    // "start game" from the menu; the look at an off-screen goal is skipped
-    // (with a key no control uses) unless asked for. t0: the time the level
-    // clock started.
+    // "start game" from the menu, then Enter in the level select; the look at
+    // an off-screen goal is skipped (with a key no control uses) unless asked
+    // for. t0: the time the level clock started.
     void start_game(bool skip_look = true)
     {
         switch_state(SCREEN_MENU);
         for (int i = 0; i < 4; i++) {
             key(SDLK_UP);
         }
+        key(SDLK_RETURN);
+        // the level select, opened at the slot chosen
+        ASSERT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
         key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), 3);
         if (skip_look && game_looking()) {
@@ -166,7 +171,7 @@ TEST_F(GameTest, FreshSpaceWithTheGameSettingsAtEveryStart)
     EXPECT_FLOAT_EQ(torso().x, 0);
     EXPECT_FLOAT_EQ(torso().y, 1);
     key(SDLK_ESCAPE);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
     EXPECT_EQ(game_space(), nullptr);
     EXPECT_EQ(game_level(), nullptr);
     // The editor's space: its own settings.
@@ -263,7 +268,7 @@ TEST_F(GameTest, WalkingOffALedgeHandsTheRagdollBackAndHoldsWalkingOff)
     key_up(SDLK_RIGHT);
 }
 
-TEST_F(GameTest, ReachingTheGoalFreezesEverythingAndReturnsToTheMenu)
+TEST_F(GameTest, ReachingTheGoalFreezesEverythingUntilAKeyLeaves)
 {
     ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
     choose_slot(6);
@@ -296,16 +301,17 @@ TEST_F(GameTest, ReachingTheGoalFreezesEverythingAndReturnsToTheMenu)
     }
     EXPECT_EQ(band, later);
     key_up(SDLK_RIGHT);
-    run_until(reached + 3900);
+    run_until(reached + 8000);
     EXPECT_EQ(parts_test_current(), 3);
-    run_until(reached + 4100);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(torso(), frozen);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
     EXPECT_EQ(game_space(), nullptr);
 }
 
 // The update of a frame (what the display callback does before it draws)
-// runs on its own: the physics steps, the ragdoll falls onto the goal, the
-// goal pause ends in the menu - and not one frame is drawn or presented.
+// runs on its own: the physics steps, the ragdoll falls onto the goal, then
+// everything waits - and not one frame is drawn or presented.
 TEST_F(GameTest, TheUpdateRunsWithoutDrawingAFrame)
 {
     ASSERT_TRUE(write_file("levels/level6.lvl", goal_level().b));
@@ -326,22 +332,16 @@ TEST_F(GameTest, TheUpdateRunsWithoutDrawingAFrame)
     EXPECT_EQ(message(), "well done!");
     EXPECT_GT(game_space()->get_step_count() - steps, 10u);
     EXPECT_LT(torso().y, dropped.y - 0.5f);
-    // The pause: nothing moves, then the update leaves for the menu.
+    // After the goal nothing moves, and the screen stays.
     const Vector2 frozen = torso();
     const unsigned long frozen_steps = game_space()->get_step_count();
-    int updates = 0;
-    for (; updates < 1000; updates++) {
+    for (int updates = 0; updates < 500; updates++) {
         sdlglut_test_advance_clock(20);
-        if (!game_update()) {
-            break;
-        }
+        ASSERT_TRUE(game_update());
         ASSERT_EQ(torso(), frozen);
         ASSERT_EQ(game_space()->get_step_count(), frozen_steps);
     }
-    EXPECT_GE(updates, 199);
-    EXPECT_LE(updates, 201);
-    EXPECT_EQ(parts_test_current(), 0);
-    EXPECT_EQ(game_space(), nullptr);
+    EXPECT_EQ(parts_test_current(), 3);
 
     EXPECT_EQ(frames, 0);
     EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), fglGetFrameBuffer()));
@@ -406,11 +406,15 @@ TEST_F(GameTest, TheClockRunsWhilePlaying)
     EXPECT_NE(a, b);
 }
 
+// The game entered with nothing to play (no level picked, no slot chosen)
+// plays slot 0.
 TEST_F(GameTest, WithoutAChosenSlotTheGamePlaysSlotZero)
 {
     choose_no_slot();
     ASSERT_TRUE(write_file("levels/level0.lvl", walk_level().b));
-    start_game();
+    switch_state(SCREEN_MENU);
+    switch_state(SCREEN_GAME);
+    pass();
     EXPECT_EQ(message(), "Go!");
     EXPECT_GT(game_level()->get_segment_count(), 50);
 }
@@ -420,7 +424,9 @@ TEST_F(GameTest, AMissingLevelStaysOnScreenAndOnlyEscLeaves)
     choose_no_slot();
     // The ragdoll left where the goal test of an empty level would pass.
     rag->reset();
-    start_game();
+    switch_state(SCREEN_MENU);
+    switch_state(SCREEN_GAME);
+    pass();
     EXPECT_EQ(message(), "failed to load level!");
     EXPECT_FALSE(rag_in_game_space());
     run_until(1500);
@@ -444,13 +450,24 @@ TEST_F(GameTest, ACorruptLevelFailsToLoad)
     b[0] = 0xff;  // stroke count -1 ... 0x7fffffff
     b[3] = 0x7f;
     ASSERT_TRUE(write_file("levels/level5.lvl", b));
-    start_game();
+    // The level select sees it and does not start the game ...
+    switch_state(SCREEN_MENU);
+    key(SDLK_RETURN);
+    ASSERT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
+    EXPECT_EQ(lsel_selected_slot(), 5);
+    key(SDLK_RETURN);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
+    EXPECT_EQ(message(), "that slot is damaged");
+    // ... and the game given it anyway says so.
+    session.play_path = "levels/level5.lvl";
+    switch_state(SCREEN_GAME);
+    pass();
     EXPECT_EQ(message(), "failed to load level!");
     key(SDLK_ESCAPE);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
 }
 
-TEST_F(GameTest, EscWhileWalkingAndReleasingInTheMenuIsHarmless)
+TEST_F(GameTest, EscWhileWalkingAndReleasingAfterwardsIsHarmless)
 {
     ASSERT_TRUE(write_file("levels/level2.lvl", walk_level().b));
     choose_slot(2);
@@ -459,10 +476,10 @@ TEST_F(GameTest, EscWhileWalkingAndReleasingInTheMenuIsHarmless)
     key_down(SDLK_LEFT);
     ASSERT_TRUE(game_walking());
     key(SDLK_ESCAPE);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
     EXPECT_FALSE(game_walking());
     key_up(SDLK_LEFT);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
     // And a new game starts cleanly.
     start_game();
     EXPECT_TRUE(rag_in_game_space());
@@ -470,8 +487,8 @@ TEST_F(GameTest, EscWhileWalkingAndReleasingInTheMenuIsHarmless)
 }
 
 // A goal right where the ragdoll is dropped is reached by the very first
-// frame, at level time 0: the pause still ends after 4000 ms.
-TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
+// frame, at level time 0: the time shows 0 and Enter still goes on.
+TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillGoesOn)
 {
     LevelBytes lb;
     lb.i32(1);
@@ -483,10 +500,11 @@ TEST_F(GameTest, GoalReachedAtLevelTimeZeroStillReturnsToTheMenu)
     sdlglut_test_pass();  // the first frame, clock unchanged
     ASSERT_TRUE(game_goal_reached());
     EXPECT_EQ(message(), "well done!");
-    run_for(3900);
+    run_for(5000);
     EXPECT_EQ(parts_test_current(), 3);
-    run_for(200);
-    EXPECT_EQ(parts_test_current(), 0);
+    key(SDLK_RETURN);
+    // a level of the player's has no next one: the level select
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
 }
 
 // Nothing under the drop: the ragdoll falls out of the level. Once its torso
@@ -530,7 +548,7 @@ TEST_F(GameTest, FallingOutOfTheLevelStartsItAgain)
     key_up(SDLK_RIGHT);
     EXPECT_EQ(parts_test_current(), 3);
     key(SDLK_ESCAPE);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
 }
 
 // Without the goal flag a level has no goal, wherever its stored goal
@@ -898,7 +916,7 @@ TEST_F(GameTest, EditorLevelSavedIntoSlotFourIsPlayedToTheGoal)
     ASSERT_TRUE(game_goal_reached());
     EXPECT_EQ(message(), "well done!");
     run_for(4100);
-    EXPECT_EQ(parts_test_current(), 0);
+    EXPECT_EQ(parts_test_current(), 3);
 }
 
 // Closing the window ends the program at once, from any screen. The game's
@@ -920,7 +938,7 @@ TEST_F(GameTest, ClosingTheWindowInTheGameOrTheEditorEndsWithStatusZero)
         },
         testing::ExitedWithCode(0), "");
     key(SDLK_ESCAPE);
-    ASSERT_EQ(parts_test_current(), 0);
+    ASSERT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
 
     switch_state(2);
     ASSERT_GT(editor_level()->get_segment_count(), 0);

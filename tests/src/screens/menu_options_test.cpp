@@ -37,8 +37,8 @@ struct MenuCase {
 TEST_F(MenuTest, EntriesLeadToTheirScreens)
 {
     const MenuCase cases[] = {
-        {0, SDLK_RETURN, 3}, {1, SDLK_RETURN, 2},   {2, SDLK_RETURN, 1},   {1, 10, 2}, {2, SDLK_SPACE, 1},
-        {0, SDLK_SPACE, 3},  {0, SDLK_KP_ENTER, 3}, {2, SDLK_KP_ENTER, 1},  // keypad Enter is Enter
+        {0, SDLK_RETURN, 5}, {1, SDLK_RETURN, 2},   {2, SDLK_RETURN, 1},   {1, 10, 2}, {2, SDLK_SPACE, 1},
+        {0, SDLK_SPACE, 5},  {0, SDLK_KP_ENTER, 5}, {2, SDLK_KP_ENTER, 1},  // keypad Enter is Enter
         // No wrap: more downs than rows stop at "exit" - up from there is "options".
     };
     for (const MenuCase &c : cases) {
@@ -112,7 +112,7 @@ TEST_F(MenuTest, SelectionStopsAtBothEnds)
     // Up on "start game" stays there.
     key(SDLK_UP);
     key(SDLK_RETURN);
-    EXPECT_EQ(parts_test_current(), 3);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
     switch_state(SCREEN_MENU);
     // Down past "exit" stays on "exit"; one up from there is "options".
     for (int i = 0; i < 7; i++) {

@@ -17,6 +17,7 @@
 #include "level.h"
 #include "message.h"
 #include "parts.h"
+#include "session.h"
 #include "backdrop.h"
 #include "shell_state.h"
 #include "sdlglut.h"
@@ -76,6 +77,9 @@ void ScreensTest::SetUp()
     glutReshapeFunc(reshape);
     parts_test_use_table(nullptr);
     clear_levels();
+    // Nothing left to play from an earlier test.
+    session.play_path.clear();
+    session.play_campaign = -1;
 }
 
 void ScreensTest::TearDown()

@@ -78,6 +78,8 @@ protected:
             key(SDLK_UP);
         }
         key(SDLK_RETURN);
+        ASSERT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
+        key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), SCREEN_GAME);
         // From the drop on (the menu's tick for "start game" is not kept).
         sound_test_record(true);

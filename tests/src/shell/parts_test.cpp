@@ -23,7 +23,7 @@ template <int N> void row_stop() { rec::add("stop" + std::to_string(N)); }
     }
 
 // Five states, the null end row, and a row after it that must never run.
-const Part test_table[] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), {nullptr, nullptr, nullptr}, ROW(6)};
+const Part test_table[] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), {nullptr, nullptr, nullptr}, ROW(7)};
 
 class PartsTest : public ShellTest {
 protected:
@@ -52,7 +52,7 @@ int PartsTest::displays;
 TEST_F(PartsTest, InitRunsEveryRowUpToTheEndRow)
 {
     EXPECT_TRUE(init_parts());
-    EXPECT_EQ((Log{"init0", "init1", "init2", "init3", "init4"}), log());
+    EXPECT_EQ((Log{"init0", "init1", "init2", "init3", "init4", "init5"}), log());
 }
 
 TEST_F(PartsTest, InitStopsAtTheFirstFailure)
@@ -121,7 +121,7 @@ TEST_F(PartsTest, LeavingHookRunsBeforeEachStop)
 
 TEST_F(PartsTest, OutOfRangeStateChangesNothing)
 {
-    for (int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
+    for (int p : {6, 7, -1, 100, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(switch_state(p)) << "before any state";
         EXPECT_EQ(-1, parts_test_current());
@@ -129,7 +129,7 @@ TEST_F(PartsTest, OutOfRangeStateChangesNothing)
     switch_state(1);
     redisplays();
     rec::log().clear();
-    for (int p : {5, 6, -1, 100, INT_MIN, INT_MAX}) {
+    for (int p : {6, 7, -1, 100, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(switch_state(p));
         EXPECT_EQ(1, parts_test_current());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,49 @@ TEST(SettingsTest, DamagedAndNewerFilesAreSetAsideNeverDeleted)
         ASSERT_TRUE(save_settings(name.c_str(), s, &why)) << why;
         EXPECT_EQ(load_settings(name.c_str(), &s, &kept_as), SettingsRead::Read);
     }
+}
+
+// Best times: "best.<key>=<ms>" lines are read into the progress and written
+// back after the four settings, in key order; one this version cannot read
+// is kept among the other lines as it was.
+TEST(SettingsTest, BestTimesAreReadAndWrittenBack)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        std::map<std::string, unsigned int> best;
+        std::vector<std::pair<std::string, std::string>> other;
+    };
+    const std::string head = "scrawlix-settings 1\n";
+    const Case cases[] = {
+        {"none", head, {}, {}},
+        {"two", head + "best.walk=12345\nbest.a_b-2=0\n", {{"walk", 12345}, {"a_b-2", 0}}, {}},
+        {"the longest", head + "best.x=999999999\n", {{"x", 999999999}}, {}},
+        {"too long a number", head + "best.x=1000000000\n", {}, {{"best.x", "1000000000"}}},
+        {"a fraction", head + "best.1=12.5\n", {}, {{"best.1", "12.5"}}},
+        {"no key", head + "best.=5\n", {}, {{"best.", "5"}}},
+        {"a bad key", head + "best.a b=5\n", {}, {{"best.a b", "5"}}},
+        {"twice", head + "best.x=5\nbest.x=7\n", {{"x", 5}}, {{"best.x", "7"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings s;
+        bool newer;
+        ASSERT_TRUE(parse_settings(c.text, &s, &newer));
+        EXPECT_EQ(s.best, c.best);
+        EXPECT_EQ(s.other, c.other);
+        // Written and read again: the same.
+        Settings again;
+        ASSERT_TRUE(parse_settings(settings_text(s), &again, &newer));
+        EXPECT_EQ(again.best, s.best);
+        EXPECT_EQ(again.other, s.other);
+    }
+    Settings s;
+    s.best["b"] = 2;
+    s.best["a"] = 1;
+    s.other.emplace_back("later", "1");
+    EXPECT_EQ(settings_text(s),
+              "scrawlix-settings 1\nname=player 1\ncolor=2\nvolume=7\nsound=on\nbest.a=1\nbest.b=2\nlater=1\n");
 }
 
 // Every name it could be set aside as is taken: it stays where it is, and the
