@@ -165,7 +165,8 @@ std::string level_40_strokes()
 
 // About seven screens wide: a gently rolling floor of 14 collidable strokes
 // end to end, and 91 shorter strokes (40 points each) above the ragdoll's
-// head spread over the width, every third one collidable: 105 strokes.
+// head spread over the width right of the start, every third one
+// collidable: 105 strokes.
 std::string level_wide()
 {
     std::vector<Stroke> strokes;
@@ -185,7 +186,7 @@ std::string level_wide()
     }
     const int upper = 91;
     for (int i = 0; i < upper; i++) {
-        float x0 = left + screen * 7.0f * (float)(i % 13) / 13.0f + 0.05f * (float)(i / 13);
+        float x0 = (screen * 7.0f - 2.8f) * (float)(i % 13) / 13.0f + 0.05f * (float)(i / 13);
         float y = 0.85f - 0.12f * (float)(i / 13) - 0.02f * (float)(i % 3);
         strokes.push_back(wave(i % 8, i % 3 == 0, x0, x0 + 1.2f, y, 0.05f, (float)i, 40));
     }
@@ -364,7 +365,7 @@ bool slot_dialog()
     return true;
 }
 
-// The ragdoll walks right across the wide level for 5000 frames (100 s).
+// The ragdoll walks right across the wide level for 2900 frames (58 s).
 bool walk()
 {
     session.play_path = session_slot_path(1);
@@ -374,7 +375,7 @@ bool walk()
     marking = true;
     mark();
     sdlglut_test_push_key(SDLK_RIGHT, true);
-    frames(5000);
+    frames(2900);
     marking = false;
     const float x1 = game_level()->get_char_pos().x;
     fprintf(stderr, "bench_frames: the ragdoll walked %.2f screens\n", (double)((x1 - x0) / 2.6f));
