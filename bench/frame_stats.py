@@ -8,9 +8,11 @@ to each mark (qemu_count.c's marks file), so each frame is the difference of
 two neighbours; with `per-frame`, the instructions of each frame (callgrind's
 dumps). Prints NAME, the number of frames, the largest, the 99th percentile
 (nearest rank) and the median in millions of instructions, and how many
-frames exceed LIMIT_M million (default 5).
+frames exceed LIMIT_M million (default 5). With FRAMES_OVER=1 in the
+environment, also lists those frames (number from 0 and instructions).
 """
 import math
+import os
 import sys
 
 
@@ -28,6 +30,10 @@ def main():
         return s[max(0, math.ceil(q * len(s)) - 1)]
 
     over = sum(1 for v in values if v > limit)
+    if os.environ.get("FRAMES_OVER"):
+        for i, v in enumerate(values):
+            if v > limit:
+                print("  frame %d: %.2f" % (i, v / 1e6))
     print("%-14s %6d %9.2f %9.2f %9.2f %6d" % (name, len(s), s[-1] / 1e6, rank(0.99) / 1e6, rank(0.5) / 1e6, over))
 
 

@@ -402,8 +402,29 @@ void disp()
     draw();
 }
 
+// A loaded level's segments enter the space at most segments_per_frame a
+// frame, after the loading frame was shown for a large level (nothing in the
+// editor's space moves, and a stroke drawn meanwhile registers the rest
+// first).
+const size_t segments_per_frame = 25;
+
+bool load_level(const char *name)
+{
+    const bool shown = show_loading_frame_for(name);
+    level->defer_segments(true);
+    const bool ok = level->load(name);
+    level->defer_segments(false);
+    if (level->unregistered_segments() <= segments_per_frame) {
+        level->register_segments(segments_per_frame);
+    } else if (!shown) {
+        show_loading_frame();
+    }
+    return ok;
+}
+
 void idle()
 {
+    level->register_segments(segments_per_frame);
     chalk_sound_tick(cur_line && !stroke_stopped);
     redraw_on_change();
 }
@@ -609,7 +630,7 @@ void resume()
     FileDialogMode m = session.dialog_mode;
     if (name) {
         if (m == FDLG_LOAD) {
-            if (level->load(name)) {
+            if (load_level(name)) {
                 // Loading replaced every stroke, the unfinished one too.
                 cur_line = nullptr;
                 forget_history();

@@ -410,6 +410,38 @@ void skeyb_up(int key, int, int)
     }
 }
 
+// A large level's segments enter the space over several frames, at most
+// segments_per_frame a frame, while the screen shows the loading frame: the
+// ragdoll and the clock start once the last one is in.
+const size_t segments_per_frame = 25;
+
+void begin_attempt();
+
+// The display callback while the level's segments enter the space.
+void loading_disp()
+{
+    if (level->register_segments(segments_per_frame) == 0) {
+        glutDisplayFunc(disp);
+        begin_attempt();
+    }
+}
+
+// Registers the level's segments now if they are few; otherwise shows the
+// loading frame (unless `shown` already) and leaves them to loading_disp.
+// True when all are in.
+bool load_segments_at_once(bool shown)
+{
+    if (level->unregistered_segments() <= segments_per_frame) {
+        level->register_segments(segments_per_frame);
+        return true;
+    }
+    if (!shown) {
+        show_loading_frame();
+    }
+    glutDisplayFunc(loading_disp);
+    return false;
+}
+
 }  // namespace
 
 void game_time_text(unsigned int t, char *buf)
@@ -455,12 +487,25 @@ void game_start()
 
     const std::string chosen = session_slot_path(session.chosen_slot);
     const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
+    const bool shown = show_loading_frame_for(name.c_str());
+    level->defer_segments(true);
     playing = level->load(name.c_str());
+    level->defer_segments(false);
     if (!playing) {
         show_message("failed to load level!", 2000, -1);
         return;
     }
+    if (!load_segments_at_once(shown)) {
+        return;  // begin_attempt() follows when the last segment is in
+    }
+    begin_attempt();
+}
 
+namespace {
+
+// The ragdoll's drop and the start of the clock, with the level in place.
+void begin_attempt()
+{
     rag->add_to_space(space);
     rag->set_color(get_color(get_player_color()));
     walker = std::make_unique<Walker>(level);
@@ -472,6 +517,8 @@ void game_start()
     start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
     show_message("Go!", 3000, -1);
 }
+
+}  // namespace
 
 void game_stop()
 {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <vorn/gl.h>
 
 #include "backdrop.h"
@@ -13,6 +15,9 @@
 #include "ragdoll.h"
 #include "level.h"
 #include "polyline.h"
+#include "sdlglut.h"
+#include "shell_state.h"
+#include "text.h"
 
 // ---- the scrolling layer ----
 //
@@ -492,3 +497,28 @@ FrameDrawing *drawing_in_use = &games_drawing;
 FrameDrawing &frame_drawing() { return *drawing_in_use; }
 
 void use_frame_drawing(FrameDrawing *d) { drawing_in_use = d ? d : &games_drawing; }
+
+void show_loading_frame()
+{
+    static const char text[] = "loading...";
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_backdrop();
+    bind_font(crayle_font);
+    set_text_color(1, 1, 1, 0.75f);
+    set_text_pos((float)(0.5 - 0.5 * (double)get_text_width(text)), 0.5f);
+    print_string(text);
+    glutSwapBuffers();
+}
+
+bool show_loading_frame_for(const char *fname)
+{
+    // Reading and checking a level and making its strokes and segments
+    // costs about a thousand ARM instructions a byte.
+    const off_t large = 4096;
+    struct stat st;
+    if (stat(fname, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < large) {
+        return false;
+    }
+    show_loading_frame();
+    return true;
+}

@@ -86,6 +86,13 @@ private:
     StaticLayerCounts stats = {0, 0};
 };
 
+// The frame shown at once when a level starts loading: the backdrop and the
+// line "loading..." in the middle, presented.
+void show_loading_frame();
+// show_loading_frame() before loading level file `fname` if the file is
+// large enough for its loading to be seen (a few kilobytes); true if shown.
+bool show_loading_frame_for(const char *fname);
+
 // How the screens draw what they draw with caches: the static layer
 // (through the screen's LevelRenderer), the ragdoll over it, and a picture
 // kept while its key is unchanged (the slot dialog's). The game draws the

@@ -293,6 +293,7 @@ void Level::reset()
         }
     }
     segm.clear();
+    registered = 0;
 
     lines.clear();
     line_colid.clear();
@@ -327,10 +328,27 @@ void Level::add_line_to_space(PolyLine *line)
         auto seg = std::make_unique<Segment>(static_body.get(), line->get_point(i), line->get_point(i + 1), rad);
         seg->set_friction(seg_friction);
         seg->set_elasticity(seg_elasticity);
-        space->add_static_shape(seg.get());
         segm.push_back(std::move(seg));
     }
+    if (!deferring) {
+        register_segments(segm.size());
+    }
 }
+
+void Level::defer_segments(bool on) { deferring = on; }
+
+size_t Level::register_segments(size_t n)
+{
+    if (!space) {
+        return 0;
+    }
+    for (; n > 0 && registered < segm.size(); n--) {
+        space->add_static_shape(segm[registered++].get());
+    }
+    return segm.size() - registered;
+}
+
+size_t Level::unregistered_segments() const { return space ? segm.size() - registered : 0; }
 
 bool Level::get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const
 {
@@ -567,6 +585,7 @@ bool Level::remove_last_finished_line()
             }
             segm.pop_back();
         }
+        registered = std::min(registered, segm.size());
     }
     lines.pop_back();
     line_colid.pop_back();

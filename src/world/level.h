@@ -98,6 +98,18 @@ public:
     void fin_line(PolyLine *line, bool colid, int col);
     void add_line_to_space(PolyLine *line);
 
+    // While deferring, the segments of new collidable strokes are made but
+    // not yet registered with the space; register_segments does that a few
+    // at a time (adding thousands of static segments to the space is the
+    // costly part of loading a large level), in the order they were made, so
+    // the space ends up exactly as with immediate registration. Switching
+    // deferring off leaves what is waiting waiting; the next stroke added
+    // without deferring registers it first.
+    void defer_segments(bool on);
+    // Registers up to n waiting segments; returns how many still wait.
+    size_t register_segments(size_t n);
+    size_t unregistered_segments() const;
+
     // The nearest segment at or below pt; gpt receives the point on it below
     // pt, norm its upward normal (as long as the segment, not normalised).
     bool get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const;
@@ -169,6 +181,9 @@ private:
     std::vector<int> line_color;
     SimSpace *space;
     std::vector<std::unique_ptr<Segment>> segm;
+    // segm[0, registered) are in the space (when there is one).
+    size_t registered = 0;
+    bool deferring = false;
     std::unique_ptr<Body> static_body;
     bool start_set, end_set;
     Vector2 start_pos, end_pos;

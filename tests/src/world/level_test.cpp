@@ -110,6 +110,55 @@ TEST_F(LevelTest, CollidableStrokeBecomesStaticSegments)
     EXPECT_EQ(level.get_line_color(0), 3);
 }
 
+TEST_F(LevelTest, DeferredSegmentsEnterTheSpaceInOrderAFewAtATime)
+{
+    level.defer_segments(true);
+    add({Vector2(-1, 0), Vector2(0, 0.1f), Vector2(1, 0)});
+    add({Vector2(-1, 1), Vector2(0, 1), Vector2(1, 1), Vector2(2, 1)});
+    ASSERT_EQ(level.get_segment_count(), 5);
+    EXPECT_EQ(space.get_shape_count(), 0);
+    EXPECT_EQ(level.unregistered_segments(), 5u);
+
+    EXPECT_EQ(level.register_segments(2), 3u);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(level.get_segment(i)->get_space(), i < 2 ? &space : nullptr) << "segment " << i;
+    }
+    // A stroke finished without deferring registers the waiting ones first.
+    level.defer_segments(false);
+    add({Vector2(-1, 2), Vector2(1, 2), Vector2(1, 3)});
+    EXPECT_EQ(level.unregistered_segments(), 0u);
+    EXPECT_EQ(space.get_shape_count(), 7);
+    EXPECT_EQ(level.register_segments(10), 0u);
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(level.get_segment(i)->get_space(), &space) << "segment " << i;
+    }
+}
+
+TEST_F(LevelTest, DeferredSegmentsLeaveCleanlyOnUndoAndReset)
+{
+    level.defer_segments(true);
+    add({Vector2(-1, 0), Vector2(0, 0), Vector2(1, 0)});
+    add({Vector2(-1, 1), Vector2(0, 1), Vector2(1, 1)});
+    EXPECT_EQ(level.register_segments(3), 1u);
+    // Undo takes the last stroke's two segments, one of them registered.
+    ASSERT_TRUE(level.remove_last_finished_line());
+    EXPECT_EQ(level.get_segment_count(), 2);
+    EXPECT_EQ(level.unregistered_segments(), 0u);
+    EXPECT_EQ(space.get_shape_count(), 2);
+
+    add({Vector2(-1, 2), Vector2(0, 2), Vector2(1, 2)});
+    EXPECT_EQ(level.unregistered_segments(), 2u);
+    level.reset();
+    EXPECT_EQ(space.get_shape_count(), 0);
+    EXPECT_EQ(level.unregistered_segments(), 0u);
+
+    // Without a space nothing waits.
+    Level alone;
+    alone.defer_segments(true);
+    EXPECT_EQ(alone.unregistered_segments(), 0u);
+    EXPECT_EQ(alone.register_segments(5), 0u);
+}
+
 TEST_F(LevelTest, NonCollidableStrokeIsOnlyDrawn)
 {
     add({Vector2(-1, 0), Vector2(1, 0)}, false);
