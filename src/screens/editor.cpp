@@ -407,6 +407,8 @@ void disp()
 // editor's space moves, and a stroke drawn meanwhile registers the rest
 // first).
 const size_t segments_per_frame = 25;
+// Up to this many segments enter at once (a level of a few screens).
+const size_t segments_at_once = 1000;
 
 bool load_level(const char *name)
 {
@@ -414,8 +416,8 @@ bool load_level(const char *name)
     level->defer_segments(true);
     const bool ok = level->load(name);
     level->defer_segments(false);
-    if (level->unregistered_segments() <= segments_per_frame) {
-        level->register_segments(segments_per_frame);
+    if (level->unregistered_segments() <= segments_at_once) {
+        level->register_segments(segments_at_once);
     } else if (!shown) {
         show_loading_frame();
     }

@@ -414,6 +414,8 @@ void skeyb_up(int key, int, int)
 // segments_per_frame a frame, while the screen shows the loading frame: the
 // ragdoll and the clock start once the last one is in.
 const size_t segments_per_frame = 25;
+// Up to this many segments enter at once (a level of a few screens).
+const size_t segments_at_once = 1000;
 
 void begin_attempt();
 
@@ -431,8 +433,8 @@ void loading_disp()
 // True when all are in.
 bool load_segments_at_once(bool shown)
 {
-    if (level->unregistered_segments() <= segments_per_frame) {
-        level->register_segments(segments_per_frame);
+    if (level->unregistered_segments() <= segments_at_once) {
+        level->register_segments(segments_at_once);
         return true;
     }
     if (!shown) {
