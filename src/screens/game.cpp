@@ -139,7 +139,6 @@ struct RunBest {
 };
 std::map<std::string, RunBest> run_best;
 
-
 // ---- finding the goal ----
 //
 // At the start of a level whose goal lies outside the first view, the view
@@ -430,7 +429,8 @@ void draw_after_goal()
     }
     set_text_color(0.8f, 0.8f, 0.8f, 1);
     set_text_size(0.7f);
-    centred(came_from == SCREEN_EDITOR ? "Enter: back to the editor   r: again" : "Enter: next level   r: again   Esc: levels",
+    centred(came_from == SCREEN_EDITOR ? "Enter: back to the editor   r: again"
+                                       : "Enter: next level   r: again   Esc: levels",
             ys[3]);
     set_text_size(1);
 }

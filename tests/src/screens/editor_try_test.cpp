@@ -227,9 +227,12 @@ TEST_F(EditorTryTest, TheGoalLeadsBackToTheEditor)
     }
     ASSERT_TRUE(game_goal_reached());
     EXPECT_EQ(message(), "well done!");
-    for (int i = 0; i < 400 && parts_test_current() == SCREEN_GAME; i++) {
+    // The end screen waits; Enter leads back to the editor the level came from.
+    for (int i = 0; i < 200; i++) {
         pass();
     }
+    ASSERT_EQ(parts_test_current(), SCREEN_GAME);
+    key(SDLK_RETURN);
     ASSERT_EQ(parts_test_current(), SCREEN_EDITOR);
     EXPECT_EQ(message(), "") << "the game's message stayed in the game";
     EditorState now = state();

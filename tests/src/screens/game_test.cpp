@@ -414,6 +414,9 @@ TEST_F(GameTest, WithoutAChosenSlotTheGamePlaysSlotZero)
     ASSERT_TRUE(write_file("levels/level0.lvl", walk_level().b));
     switch_state(SCREEN_MENU);
     switch_state(SCREEN_GAME);
+    if (game_looking()) {
+        key(SDLK_LSHIFT);
+    }
     pass();
     EXPECT_EQ(message(), "Go!");
     EXPECT_GT(game_level()->get_segment_count(), 50);
@@ -1030,7 +1033,7 @@ TEST_F(GameTest, AnyKeyOrButtonEndsTheLook)
     start_game(false);
     ASSERT_TRUE(game_looking());
     key(SDLK_ESCAPE);
-    EXPECT_EQ(parts_test_current(), SCREEN_MENU);
+    EXPECT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
 }
 
 // Nothing to look at: a goal in the first view, or none.
@@ -1116,13 +1119,25 @@ TEST_F(GameTest, TheArrowLeavesTheDrawingStateAsItWas)
     near.markers(true, true, Vector2(0, -0.4f), Vector2(0.6f, -0.4f));
     uint64_t sig[2];
     const LevelBytes levels[] = {walk_level(), near};
-    for (int i = 0; i < 2; i++) {
-        ASSERT_TRUE(write_file("levels/level2.lvl", levels[i].b));
-        choose_slot(2);
-        start_game();
-        run_until(3200);
-        sig[i] = fglStateSignature();
-        EXPECT_EQ(red_pixels(290, 120, 320, 155) > 100, i == 0);
+    ASSERT_TRUE(write_file("levels/level2.lvl", levels[0].b));
+    ASSERT_TRUE(write_file("levels/level3.lvl", levels[1].b));
+    // Entered straight from the menu, not through the level select: its
+    // thumbnails arrive a pass at a time, and the signature counts texture
+    // uploads. Each played once first, so the text is uploaded by then.
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 2; i++) {
+            switch_state(SCREEN_MENU);
+            session.play_path = session_slot_path(2 + i);
+            session.play_campaign = -1;
+            switch_state(SCREEN_GAME);
+            if (game_looking()) {
+                key(SDLK_LSHIFT);
+            }
+            t0 = (unsigned int)glutGet(GLUT_ELAPSED_TIME) - game_level_time();
+            run_until(3200);
+            sig[i] = fglStateSignature();
+            EXPECT_EQ(red_pixels(290, 120, 320, 155) > 100, i == 0);
+        }
     }
     EXPECT_EQ(sig[0], sig[1]);
 }

@@ -109,6 +109,9 @@ protected:
     {
         ASSERT_EQ(parts_test_current(), SCREEN_GAME);
         ASSERT_TRUE(game_level()->is_end_set());
+        if (game_looking()) {
+            key(SDLK_LSHIFT);  // the look at an out-of-sight goal, skipped
+        }
         pass();
         rag->set_position(game_level()->get_end() + Vector2(0, 0.2f));
         pass();
@@ -344,6 +347,9 @@ TEST_F(LevelSelectTest, AfterTheGoalNextAgainAndBack)
         EXPECT_EQ(parts_test_current(), SCREEN_GAME);
         EXPECT_EQ(session.play_campaign, 1);
         EXPECT_EQ(session.play_path, campaign_level_path(1));
+        if (game_looking()) {
+            key(SDLK_LSHIFT);  // the look at an out-of-sight goal, skipped
+        }
         EXPECT_EQ(message(), "Go!");
         run_for(300);
         const unsigned int t = game_level_time();
@@ -400,8 +406,8 @@ TEST_F(LevelSelectTest, ADamagedOrNewerProgressFileIsSetAsideAndPlayGoesOn)
         SCOPED_TRACE(c.kept_as);
         clear_levels();
         ASSERT_TRUE(write_file(settings_path, std::vector<unsigned char>(c.text, c.text + strlen(c.text))));
+        switch_state(SCREEN_MENU);  // as at start-up: the menu, then the settings read
         settings_keep_load();
-        switch_state(SCREEN_MENU);
         pass();
         EXPECT_TRUE(settings_notice_showing());
         EXPECT_EQ(message(), c.notice);

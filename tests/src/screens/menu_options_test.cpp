@@ -68,7 +68,7 @@ struct MenuClickCase {
 TEST_F(MenuTest, AClickOnAnEntryTakesIt)
 {
     const MenuClickCase cases[] = {
-        {160, 92, 160, 92, 3},     // "start game"
+        {160, 92, 160, 92, 5},     // "start game": the level select
         {160, 111, 160, 111, 2},   // "edit level"
         {150, 130, 170, 130, 1},   // "options", released elsewhere on it
         {160, 60, 160, 60, -1},    // the title
