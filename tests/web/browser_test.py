@@ -571,6 +571,9 @@ def run(args, log):
         s.key("Up")
         f0, ms0 = s.dt.eval("[scrawlix.frames(), scrawlix.frameMs()]")
         s.key("Enter")
+        # The level select opens at the slot the editor loaded: Enter plays it.
+        s.wait("scrawlix.screen() === 5", "the level select")
+        s.key("Enter")
         s.wait("scrawlix.screen() === 3", "the game screen")
         deadline = time.time() + 90
         while time.time() < deadline:
@@ -592,6 +595,10 @@ def run(args, log):
         s.key("Right", down=False)
         log(f"game: 'well done!' after {f1 - f0} frames; main-loop time {(ms1 - ms0) / max(1, f1 - f0):.2f} ms "
             f"per frame (performance.now, indication only)")
+        # The end screen waits: Esc to the level select, Esc to the menu.
+        s.key("Escape")
+        s.wait("scrawlix.screen() === 5", "the level select after the goal", 30)
+        s.key("Escape")
         s.wait("scrawlix.screen() === 0", "the return to the menu", 30)
         checks += 1
 
@@ -709,7 +716,10 @@ def touch_phase(s, server, args, log):
     s.press_button("back")
     s.wait("scrawlix.screen() === 0", "the menu from the back button")
     s.tap(160, 92)
-    s.wait("scrawlix.screen() === 3", "the game after a tap on 'start game'")
+    s.wait("scrawlix.screen() === 5", "the level select after a tap on 'start game'")
+    s.frames_pass(2)
+    s.press_button("ok")
+    s.wait("scrawlix.screen() === 3", "the game from the level select's ok button")
     deadline = time.time() + 90
     while s.dt.eval("scrawlix.message()") != "well done!":
         if time.time() > deadline:
@@ -722,6 +732,9 @@ def touch_phase(s, server, args, log):
         s.release_button()
     log("touch: walked to 'well done!' with the on-screen button")
     s.press_button("back")
+    s.wait("scrawlix.screen() === 5", "the level select after the game")
+    s.frames_pass(2)
+    s.press_button("back")
     s.wait("scrawlix.screen() === 0", "the menu after the game")
     checks += 1
 
@@ -732,12 +745,18 @@ def touch_phase(s, server, args, log):
     check_crisp(s, "landscape menu", log)
     if args.phone_shots:
         s.tap(160, 92)
+        s.wait("scrawlix.screen() === 5", "the level select")
+        s.frames_pass(2)
+        s.press_button("ok")
         s.wait("scrawlix.screen() === 3", "the game")
         s.frames_pass(90)
         with open(os.path.join(args.phone_shots, "web_phone_landscape.png"), "wb") as f:
             f.write(base64.b64decode(s.dt.call("Page.captureScreenshot", format="png",
                                                clip={"x": 0, "y": 0, "width": 915, "height": 412,
                                                      "scale": 1 / 1.5})["data"]))
+        s.press_button("back")
+        s.wait("scrawlix.screen() === 5", "the level select")
+        s.frames_pass(2)
         s.press_button("back")
         s.wait("scrawlix.screen() === 0", "the menu")
     checks += 1
