@@ -156,6 +156,7 @@ std::string level_40_strokes()
 {
     std::vector<Stroke> strokes;
     const int n = 40;
+    strokes.reserve(n + 1);
     for (int s = 0; s < n; s++) {
         strokes.push_back(wave(s % 8, s % 2 != 0, -1.3f, 1.3f, 0.9f - 1.3f * (float)s / (float)n, 0.04f, (float)s, 40));
     }
@@ -186,8 +187,9 @@ std::string level_wide()
     }
     const int upper = 91;
     for (int i = 0; i < upper; i++) {
-        float x0 = (screen * 7.0f - 2.8f) * (float)(i % 13) / 13.0f + 0.05f * (float)(i / 13);
-        float y = 0.85f - 0.12f * (float)(i / 13) - 0.02f * (float)(i % 3);
+        const int row = i / 13;  // whole rows of 13
+        float x0 = (screen * 7.0f - 2.8f) * (float)(i % 13) / 13.0f + 0.05f * (float)row;
+        float y = 0.85f - 0.12f * (float)row - 0.02f * (float)(i % 3);
         strokes.push_back(wave(i % 8, i % 3 == 0, x0, x0 + 1.2f, y, 0.05f, (float)i, 40));
     }
     return level_bytes(strokes, -0.5f, -0.7f, left + screen * 7.0f - 0.4f, -0.7f);

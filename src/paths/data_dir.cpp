@@ -70,12 +70,15 @@ std::vector<std::string> data_dir_candidates(const std::string &exe_dir)
 
 std::string find_data_dir(const std::string &work, const std::vector<std::string> &candidates, const std::string &probe)
 {
-    const std::string own = work.empty() || work == "." ? std::string("data") : work + "/data";
+    std::string own = work.empty() || work == "." ? std::string("data") : work + "/data";
     if (is_dir(own)) {
         return own;
     }
     for (const std::string &c : candidates) {
-        if (is_file(c + "/" + probe)) {
+        std::string file = c;
+        file += "/";
+        file += probe;
+        if (is_file(file)) {
             return tidy(c);
         }
     }

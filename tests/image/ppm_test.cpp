@@ -108,7 +108,7 @@ TEST(ImagePpm, ReaderCases)
         Loaded r = load_bytes(std::string("ppm_") + c.name + ".ppm", c.data);
         // "!" marks the front end's refusal; the others are the reader's
         // own messages, after the file's name
-        EXPECT_EQ(r.err, c.err.rfind("!", 0) == 0 ? r.refused("PPM", c.err.substr(1)) : r.said(c.err)) << c.name;
+        EXPECT_EQ(r.err, c.err.rfind('!', 0) == 0 ? r.refused("PPM", c.err.substr(1)) : r.said(c.err)) << c.name;
         if (c.w < 0) {
             EXPECT_FALSE(r) << c.name;
             continue;

@@ -311,7 +311,10 @@ TEST(ImageRgbe, BadPixelDataIsReported)
         // so that they are found in the data rather than by the length.
         const bool format_error = c.first_line.rfind("RGBE bad file format", 0) == 0;
         const std::string padding = format_error ? std::string(64, '\0') : std::string();
-        Loaded r = load_bytes(std::string("rgbe_bad_") + c.name + ".hdr", hdr + c.body + padding);
+        std::string bytes = hdr;
+        bytes += c.body;
+        bytes += padding;
+        Loaded r = load_bytes(std::string("rgbe_bad_") + c.name + ".hdr", bytes);
         EXPECT_FALSE(r) << c.name;
         const std::string first = r.said(c.first_line);
         EXPECT_EQ(r.err.substr(0, first.size()), first) << c.name << ": " << r.err;

@@ -398,6 +398,7 @@ TEST_F(EditorTryTest, HelpListsExactlyTheControlsThatExist)
         shown.emplace_back(*l);
     }
     std::vector<std::string> expected;
+    expected.reserve(table.size());
     for (const Entry &e : table) {
         expected.emplace_back(e.line);
     }
