@@ -178,6 +178,12 @@ TEST(CommandLineProgram, NoDataAnywhereNamesTheFoldersAndDir)
     EXPECT_EQ(1, WEXITSTATUS(rc));
     const std::string err = slurp("cmdline.err");
     for (const char *part : {"data/blackboard_pow2.jpg", "'/data'", "/bin/data'", "--dir"}) {
+        // Under qemu-user /proc/self/exe names the emulator's own idea of the
+        // program, not always its folder: the folders beside the program are
+        // checked where it runs natively.
+        if (std::string(part) == "/bin/data'" && std::string(SCRAWLIX_EMULATOR_SHELL).size() > 0) {
+            continue;
+        }
         EXPECT_NE(std::string::npos, err.find(part)) << part << " in: " << err;
     }
     std::system(("rm -rf '" + scratch + "'").c_str());
