@@ -25,8 +25,9 @@
 #
 # Finally the port is checked under qemu from an unrelated folder: unpacked
 # from the zip, it must print its version, start with SDL 2's offscreen video
-# driver (SDL 2 from Debian's package, standing in for the device's), write
-# its starter levels beside itself and quit with status 0.
+# driver (SDL 2 from Debian's package, standing in for the device's), find
+# its levels folder beside itself (a damaged settings file left there is set
+# aside, as for a player) and quit with status 0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/abi.sh" "${1:-}" "arm64|armhf"
@@ -209,8 +210,8 @@ Draw chalk strokes on a blackboard; strokes marked collidable become solid
 ground. Mark a start and a goal, and walk a ten-part ragdoll from one to the
 other.
 
-Your levels and settings stay in `scrawlix/levels/` (eight slots); the first
-start writes eight starter levels there.
+The built-in levels come with the game; your own levels (eight slots), your
+progress and your settings stay in `scrawlix/levels/`.
 
 ## Controls (through gptokeyb, `scrawlix.gptk`)
 
@@ -256,15 +257,21 @@ export LD_LIBRARY_PATH=$device/usr/lib/$triplet:$device/lib/$triplet:$device/usr
 v=$("$tmp/ports/Scrawlix.sh" --version)
 [ "$v" = "scrawlix 0.1" ] || { echo "port check: --version said '$v'" >&2; exit 1; }
 levels=$tmp/ports/scrawlix/levels
+# A fresh start writes nothing until the player saves something; a damaged
+# settings file in the port's levels folder shows that the game reads and
+# writes there: it is set aside as settings.txt.damaged and play goes on.
+mkdir -p "$levels"
+echo "not the game's settings" >"$levels/settings.txt"
 SDL_VIDEODRIVER=${SCRAWLIX_CHECK_VIDEO:-offscreen} SDL_AUDIODRIVER=dummy HOME=$tmp/elsewhere \
   "$tmp/ports/Scrawlix.sh" 2>"$tmp/stderr" &
 pid=$!
 for _ in $(seq 900); do
-  [ -s "$levels/level7.lvl.png" ] && break
+  [ -s "$levels/settings.txt.damaged" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -s "$levels/level7.lvl.png" ] || { cat "$tmp/stderr" >&2; echo "port check: no starter levels in $levels" >&2; exit 1; }
+[ -s "$levels/settings.txt.damaged" ] || { cat "$tmp/stderr" >&2; echo "port check: the settings in $levels were not set aside" >&2; exit 1; }
+[ -z "$(ls -A "$tmp/elsewhere")" ] || { ls -la "$tmp/elsewhere" >&2; echo "port check: the game wrote into the working folder" >&2; exit 1; }
 sleep 1
 kill -0 "$pid" 2>/dev/null || { cat "$tmp/stderr" >&2; echo "port check: the game did not keep running" >&2; exit 1; }
 # SDL turns SIGTERM into a quit; the launcher (a shell waiting for the game)
@@ -274,4 +281,4 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || { cat "$tmp/stderr" >&2; echo "port check: exit status $status" >&2; exit 1; }
-echo "portmaster: checked under $qemu -cpu $cpu from $tmp/elsewhere with SDL 2's ${SCRAWLIX_CHECK_VIDEO:-offscreen} driver: version, start-up, starter levels beside the game, quit"
+echo "portmaster: checked under $qemu -cpu $cpu from $tmp/elsewhere with SDL 2's ${SCRAWLIX_CHECK_VIDEO:-offscreen} driver: version, start-up, its levels folder beside the game, quit"
