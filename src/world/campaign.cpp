@@ -30,7 +30,7 @@ const CampaignLevel levels[] = {
     {"hill", "over the hill", "up one side and down the other", 1, 12000},
     {"valley", "a valley", "down into it and up out of it", 1, 11000},
     {"gap", "a hole in the floor", "a gap too wide to step over: you fall through it", 2, 9000},
-    {"ledges", "ledge by ledge", "drop from each ledge to the next", 2, 7000},
+    {"ledges", "ledge by ledge", "drop from each ledge to the next", 2, 9000},
     {"long_fall", "a long way down", "a long fall: get up and walk on", 2, 8000},
     {"bridge", "don't trust the dotted bridge", "dotted strokes are decoration: they are not ground", 2, 7000},
     {"fake_wall", "a wall of chalk dust", "decoration does not stop you either: walk through", 2, 10000},

@@ -301,14 +301,47 @@ void Level::add_line_to_space(PolyLine *line)
     if (!space) {
         return;
     }
+    const size_t first = segm.size();
+    make_segments(line);
+    insert_segments(first);
+}
+
+void Level::make_segments(const PolyLine *line)
+{
     float rad = line->get_width() * 0.5f;
     int n = line->get_point_count();
     for (int i = 0; i < n - 1; i++) {
         auto seg = std::make_unique<Segment>(static_body.get(), line->get_point(i), line->get_point(i + 1), rad);
         seg->set_friction(seg_friction);
         seg->set_elasticity(seg_elasticity);
-        space->add_static_shape(seg.get());
         segm.push_back(std::move(seg));
+    }
+}
+
+void Level::insert_segments(size_t first)
+{
+    // The static index is a bounding-box tree that places each new leaf
+    // beside the one it grows least with. Fed a stroke's segments in order,
+    // each lands next to the last and the tree becomes a chain: inserting
+    // the wide benchmark level's 1761 segments walked ~110 levels deep each
+    // (20 M instructions on x86, some 300 M on the soft-float handheld).
+    // Taken in bit-reversed order (0, n/2, n/4, 3n/4, ...) the first leaves
+    // lie far apart, later ones fill in between them, and the tree stays
+    // about log2(n) deep. segm keeps the strokes' order: undo takes the last
+    // stroke's segments from its end.
+    const size_t n = segm.size() - first;
+    int bits = 0;
+    while (((size_t)1 << bits) < n) {
+        bits++;
+    }
+    for (size_t i = 0; i < ((size_t)1 << bits); i++) {
+        size_t r = 0;
+        for (int b = 0; b < bits; b++) {
+            r |= ((i >> b) & 1u) << (bits - 1 - b);
+        }
+        if (r < n) {
+            space->add_static_shape(segm[first + r].get());
+        }
     }
 }
 
@@ -513,7 +546,16 @@ bool Level::from_bytes(const std::vector<unsigned char> &buf)
         for (size_t i = 0; i < rec.count; i++) {
             line->add_point(img.points[rec.first + i], 0);
         }
-        fin_line(add_line(std::move(line)), rec.colid, rec.color);
+        PolyLine *added = add_line(std::move(line));
+        line_colid.push_back(rec.colid);
+        line_color.push_back(rec.color);
+        if (rec.colid && space) {
+            make_segments(added);
+        }
+    }
+    // All the level's segments go into the index together, spread out.
+    if (space) {
+        insert_segments(0);
     }
     start_set = img.start_set;
     end_set = img.end_set;

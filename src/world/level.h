@@ -164,6 +164,11 @@ private:
     Level(const Level &) = delete;
     Level &operator=(const Level &) = delete;
 
+    // Makes the segments of a collidable stroke (appended to segm).
+    void make_segments(const PolyLine *line);
+    // Adds segm[first..] to the space, spread out (see level.cpp).
+    void insert_segments(size_t first);
+
     std::vector<std::unique_ptr<PolyLine>> lines;
     std::vector<bool> line_colid;
     std::vector<int> line_color;
