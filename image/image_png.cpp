@@ -213,6 +213,11 @@ int save_png(FILE *fp, void *pixels, int xsz, int ysz)
     png_set_IHDR(png, info, static_cast<png_uint_32>(xsz), static_cast<png_uint_32>(ysz), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_text(png, info, &txt, 1);
+    // Rows are filtered only with None, Sub or Up (one add a byte to undo):
+    // Paeth and Average cost a reader several times as much per byte, and
+    // the pictures written here (thumbnails, artwork) are read far more often
+    // than written, on the handheld without a moment to spare.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
 
     const uint32_t *pix = static_cast<const uint32_t *>(pixels);
     rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * (ysz > 0 ? size_t(ysz) : 1)));

@@ -139,7 +139,7 @@ bool write_jpeg(const std::string &path, Image &img, int quality)
     return std::fclose(f) == 0;
 }
 
-bool write_png(const std::string &path, Image &img)
+bool write_png(const std::string &path, Image &img, int zlib_level = -1)
 {
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -164,6 +164,12 @@ bool write_png(const std::string &path, Image &img)
     png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8,
                  img.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // None, Sub or Up only: each undone with one add a byte, where Paeth
+    // makes the game's first chalk stroke pay several times that to read.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
+    if (zlib_level >= 0) {
+        png_set_compression_level(png, zlib_level);
+    }
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -428,7 +434,10 @@ int main(int argc, char **argv)
     ok = write_atomically(dir, "blackboard_pow2.jpg",
                           [&](const std::string &p) { return write_jpeg(p, board_pow2, 92); }) &&
          ok;
-    ok = write_atomically(dir, "crayle.png", [&](const std::string &p) { return write_png(p, chalk); }) && ok;
+    // The grain is noise: deflate saves a third of it and costs the game
+    // ~10 M instructions to undo when the first stroke is drawn; stored, it
+    // is read at the cost of a copy.
+    ok = write_atomically(dir, "crayle.png", [&](const std::string &p) { return write_png(p, chalk, 0); }) && ok;
     ok = write_atomically(dir, "falloff3.png", [&](const std::string &p) { return write_png(p, falloff); }) && ok;
     return ok ? 0 : 1;
 }

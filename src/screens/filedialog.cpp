@@ -39,6 +39,12 @@ struct FileSlot {
     // file): shown as damaged, and not overwritten without asking
     bool damaged;
     unsigned int shot_tex;
+    // the level file as last looked at: used and damaged hold for it while
+    // it stays the same file
+    bool known;
+    FileIdentity id;
+    // the thumbnail is still to be decoded (after the first frame)
+    bool shot_pending;
 };
 
 // The errand of the dialog open now (or last), from the session.
@@ -46,42 +52,59 @@ FileDialogMode mode = FDLG_LOAD;
 FileSlot slot[num_slots];
 int sel = -1;
 char fname[512];
-// Scans of the slot folder (find_files) so far.
-unsigned int scans;
 // The dialog's picture as last drawn (draw_kept_picture).
 KeptFrame kept_picture;
+// No frame shown yet since the dialog opened.
+bool first_frame;
 
 const GLfixed fx_one = 65536;
 
+// Looks at every slot's files. A level file is read only when it is new or
+// changed since the last look; thumbnails the cache holds are taken at once,
+// the others are decoded one a pass once the first frame is up
+// (decode_one), so that opening shows the dialog without waiting for them.
 void find_files()
 {
-    scans++;
     Level tmp;
     for (int i = 0; i < num_slots; i++) {
-        sel = i;
-        const char *name = fdlg_get_fname();
-        slot[i].shot_tex = 0;
-
-        slot[i].used = false;
-        slot[i].damaged = false;
-        struct stat st;
-        if (stat(name, &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-            continue;  // no file: an unused slot
-        }
-        if (!tmp.load(name)) {
-            slot[i].damaged = true;
+        FileSlot &f = slot[i];
+        const std::string name = slot_path(i);
+        f.shot_tex = 0;
+        f.shot_pending = false;
+        FileIdentity id;
+        if (!file_identity(name.c_str(), &id)) {
+            f.known = false;
+            f.used = false;
+            // no file: an unused slot; one that cannot be looked at: damaged
+            f.damaged = !(errno == ENOENT || errno == ENOTDIR);
             continue;
         }
-        slot[i].used = true;
-        tmp.reset();
-
-        char shot_name[sizeof fname + 5];
-        snprintf(shot_name, sizeof shot_name, "%s.png", name);
-        // a level without a thumbnail is normal: nothing to report; the
-        // cache decodes only a thumbnail new or changed since it last looked
-        slot[i].shot_tex = thumb_texture(shot_name);
+        if (!f.known || f.id != id) {
+            f.known = true;
+            f.id = id;
+            f.used = tmp.load(name.c_str());
+            f.damaged = !f.used;
+            tmp.reset();
+        }
+        if (f.used) {
+            // a level without a thumbnail is normal: nothing to report
+            f.shot_pending = !thumb_kept((name + ".png").c_str(), &f.shot_tex);
+        }
     }
     sel = 0;
+}
+
+// Decodes the first pending thumbnail; true when there was one.
+bool decode_one()
+{
+    for (int i = 0; i < num_slots; i++) {
+        if (slot[i].shot_pending) {
+            slot[i].shot_pending = false;
+            slot[i].shot_tex = thumb_texture((slot_path(i) + ".png").c_str());
+            return true;
+        }
+    }
+    return false;
 }
 
 // Distance between two slot rows (screen fractions): twelve text lines, but
@@ -213,7 +236,6 @@ void draw_kept_picture()
         key.push_back(u);
     }
     key.push_back(crayle_font);
-    key.push_back(scans);
     key.push_back(thumb_cache_generation());
     key.push_back((uint64_t)mode << 32 | (uint32_t)sel);
     for (const FileSlot &f : slot) {
@@ -228,10 +250,17 @@ void disp()
     glLoadIdentity();
     draw_kept_picture();  // clears only when it draws
     draw_msg();
+    first_frame = false;
     glutSwapBuffers();
 }
 
-void idle() { redraw_on_change(); }
+void idle()
+{
+    redraw_on_change();
+    if (!first_frame && decode_one()) {
+        glutPostRedisplay();
+    }
+}
 
 // Enter on the selected slot: back to the editor, which loads or saves,
 // unless there is nothing to load or the player has to confirm first.
@@ -311,6 +340,15 @@ bool fdlg_slot_used(int i) { return i >= 0 && i < num_slots && slot[i].used; }
 
 unsigned int fdlg_slot_texture(int i) { return i >= 0 && i < num_slots ? slot[i].shot_tex : 0; }
 
+int fdlg_thumbnails_pending()
+{
+    int n = 0;
+    for (const FileSlot &f : slot) {
+        n += f.shot_pending ? 1 : 0;
+    }
+    return n;
+}
+
 bool fdlg_init()
 {
     // as at program start: nothing selected or chosen yet
@@ -329,6 +367,7 @@ void fdlg_start()
     mode = session.dialog_mode;
     confirm_forget();
     find_files();
+    first_frame = true;
 }
 
 void fdlg_stop()

@@ -24,6 +24,9 @@ bool fdlg_slot_used(int i);
 // A file is in slot i but it does not load as a level.
 bool fdlg_slot_damaged(int i);
 unsigned int fdlg_slot_texture(int i);
+// Thumbnails of the open dialog still to be decoded: one each pass after
+// the dialog's first frame.
+int fdlg_thumbnails_pending();
 
 bool fdlg_init();
 void fdlg_start();

@@ -33,6 +33,10 @@ protected:
         key(m == FDLG_LOAD ? 'l' : 's');
         ASSERT_EQ(parts_test_current(), 4);
         ASSERT_EQ(fdlg_get_mode(), m);
+        // thumbnails come one a pass after the first frame
+        for (int i = 0; i < 20 && fdlg_thumbnails_pending() > 0; i++) {
+            pass();
+        }
     }
 
     static LevelBytes small_level()

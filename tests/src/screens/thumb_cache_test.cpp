@@ -30,10 +30,21 @@ protected:
         switch_state(SCREEN_EDITOR);
     }
 
-    void open_and_close()
+    // Opens the slot dialog and lets it decode what it has to, one
+    // thumbnail a pass after its first frame.
+    void open()
     {
         key('l');
         ASSERT_EQ(parts_test_current(), SCREEN_SLOT_DIALOG);
+        for (int i = 0; i < 20 && fdlg_thumbnails_pending() > 0; i++) {
+            pass();
+        }
+        ASSERT_EQ(fdlg_thumbnails_pending(), 0);
+    }
+
+    void open_and_close()
+    {
+        open();
         pass();
         key(SDLK_ESCAPE);
         ASSERT_EQ(parts_test_current(), SCREEN_EDITOR);
@@ -77,10 +88,35 @@ TEST_F(ThumbCacheTest, ReopeningDecodesNothing)
         open_and_close();
     }
     EXPECT_EQ(thumb_cache_decodes() - before, 8u);
-    key('l');
+    open();
+    EXPECT_EQ(thumb_cache_decodes() - before, 8u);
     for (int i = 0; i < 8; i++) {
         EXPECT_NE(fdlg_slot_texture(i), 0u) << i;
     }
+    key(SDLK_ESCAPE);
+}
+
+// Opening decodes nothing before its first frame is up, then one thumbnail
+// a pass; each shows as it comes.
+TEST_F(ThumbCacheTest, ThumbnailsAreDecodedOneAPassAfterTheFirstFrame)
+{
+    for (int i = 0; i < 3; i++) {
+        write_level(i);
+        write_thumb(thumb(i), 0xFF00FF00u);
+    }
+    const unsigned long before = thumb_cache_decodes();
+    // The pass that opens the dialog shows its first frame, then decodes
+    // one thumbnail; each later pass one more.
+    key_down('l');
+    ASSERT_EQ(parts_test_current(), SCREEN_SLOT_DIALOG);
+    for (int i = 1; i <= 3; i++) {
+        EXPECT_EQ(thumb_cache_decodes() - before, (unsigned long)i);
+        EXPECT_EQ(fdlg_thumbnails_pending(), 3 - i);
+        EXPECT_NE(fdlg_slot_texture(i - 1), 0u) << i - 1;
+        pass();
+    }
+    EXPECT_EQ(fdlg_thumbnails_pending(), 0);
+    key_up('l');
     key(SDLK_ESCAPE);
 }
 
@@ -141,7 +177,7 @@ TEST_F(ThumbCacheTest, AChangedFileIsDecodedAgain)
     // A thumbnail replaced by another image shows the new one.
     write_thumb(thumb(2), 0xFFFF0000u, 128);
     const unsigned long before = thumb_cache_decodes();
-    key('l');
+    open();
     EXPECT_EQ(thumb_cache_decodes() - before, 1u);
     EXPECT_NE(fdlg_slot_texture(2), 0u);
     key(SDLK_ESCAPE);
@@ -158,7 +194,7 @@ TEST_F(ThumbCacheTest, ARemovedFileDropsAndABrokenOneIsNotDecodedAgain)
     EXPECT_EQ(thumb_cache_entries(), 2);
     std::filesystem::remove(thumb(0));
     const unsigned long before = thumb_cache_decodes();
-    key('l');
+    open();
     EXPECT_EQ(fdlg_slot_texture(0), 0u);
     EXPECT_EQ(fdlg_slot_texture(1), 0u);
     EXPECT_EQ(thumb_cache_entries(), 1);
@@ -166,7 +202,7 @@ TEST_F(ThumbCacheTest, ARemovedFileDropsAndABrokenOneIsNotDecodedAgain)
     EXPECT_EQ(thumb_cache_decodes(), before);
     // Back again: decoded at the next opening.
     write_thumb(thumb(0), 0xFF0000FFu);
-    key('l');
+    open();
     EXPECT_NE(fdlg_slot_texture(0), 0u);
     EXPECT_EQ(thumb_cache_decodes() - before, 1u);
     key(SDLK_ESCAPE);
