@@ -375,9 +375,16 @@ bool slot_dialog()
 // The ragdoll walks right across the wide level for 2900 frames (58 s).
 bool walk()
 {
-    session.play_path = session_slot_path(1);
+    // Into the wide level through the level select, which opens at the
+    // slot chosen last; the first arrow key ends the opening look.
+    session.chosen_slot = 1;
     key(' ');
+    frames(10);
+    key(SDLK_RETURN);
     frames(150);
+    if (parts_test_current() != SCREEN_GAME || !game_level()) {
+        return fail("the game did not start");
+    }
     const float x0 = game_level()->get_char_pos().x;
     marking = true;
     mark();
