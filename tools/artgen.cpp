@@ -2,7 +2,11 @@
 // folder given on the command line:
 //
 //   blackboard.jpg       320 x 240 backdrop (JFIF), dark slate with smudges
-//   blackboard_pow2.jpg  512 x 256 version of the same board (JFIF)
+//   blackboard_pow2.jpg  64 x 32 version of the same board (JFIF): the game
+//                        loads it as a texture at start-up but no screen
+//                        draws it, so it is kept small (a 512 x 256 one cost
+//                        the handheld's start-up some 8 M instructions and
+//                        256 KB of texture memory)
 //   crayle.png           256 x 256 RGBA chalk grain; the stroke colour is
 //                        multiplied by it and its alpha lets the board show
 //                        through the gaps of the chalk
@@ -425,7 +429,7 @@ int main(int argc, char **argv)
     const std::string dir = argv[1];
 
     Image board = make_board(320, 240);
-    Image board_pow2 = make_board(512, 256);
+    Image board_pow2 = make_board(64, 32);
     Image chalk = make_chalk(256);
     Image falloff = make_falloff(64);
 
