@@ -18,6 +18,7 @@
 #include "constants.h"
 #include "level.h"
 #include "level_renderer.h"
+#include "loading.h"
 #include "message.h"
 #include "options.h"
 #include "palette.h"
@@ -670,6 +671,7 @@ void resume()
     FileDialogMode m = session.dialog_mode;
     if (name) {
         if (m == FDLG_LOAD) {
+            show_loading_frame_for(name);
             if (level->load(name)) {
                 // Loading replaced every stroke, the unfinished one too.
                 cur_line = nullptr;

@@ -17,6 +17,7 @@
 #include "game_sound.h"
 #include "level.h"
 #include "level_renderer.h"
+#include "loading.h"
 #include "message.h"
 #include "options.h"
 #include "palette.h"
@@ -756,6 +757,11 @@ void game_start()
     const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
     level_path = session.play_from_editor ? std::string() : name;
     level_title = session.play_from_editor ? std::string("your level") : title_of(name);
+    if (session.play_from_editor) {
+        show_loading_frame_for(session.editor_level.size());
+    } else {
+        show_loading_frame_for(name.c_str());
+    }
     playing = session.play_from_editor ? level->from_bytes(session.editor_level) : level->load(name.c_str());
     if (!playing) {
         show_message("failed to load level!", 2000, -1);

@@ -12,6 +12,7 @@
 #include "editor.h"
 #include "filedialog.h"
 #include "game.h"
+#include "loading.h"
 #include "level.h"
 #include "level_select.h"
 #include "message.h"
@@ -178,6 +179,41 @@ TEST_F(GameTest, FreshSpaceWithTheGameSettingsAtEveryStart)
     EXPECT_EQ(editor_space()->get_gravity(), Vector2(0, -5));
     EXPECT_FLOAT_EQ(editor_space()->get_collision_slop(), 0.001f);
     EXPECT_EQ(editor_space()->get_iterations(), 20);
+}
+
+// A level file of several kilobytes takes the handheld a good part of a
+// second to read: the editor's load and the game's start each show the
+// "loading..." frame first; a small level goes straight in.
+TEST_F(GameTest, ALargeLevelShowsTheLoadingFrameFirst)
+{
+    struct Case {
+        const char *what;
+        float step;  // between the floor's points
+        unsigned long frames;
+    };
+    const Case cases[] = {{"small", 0.1f, 0}, {"large", 0.004f, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelBytes lb;
+        lb.i32(1);
+        std::vector<Vector2> pts;
+        for (float x = -1.3f; x < 4.0f; x += c.step) {
+            pts.push_back(Vector2(x, -0.5f));
+        }
+        lb.stroke(1, true, pts);
+        lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
+        ASSERT_EQ(lb.b.size() >= loading_frame_bytes, c.frames > 0) << lb.b.size();
+        ASSERT_TRUE(write_file("levels/level3.lvl", lb.b));
+        unsigned long before = loading_frames_shown();
+        choose_slot(3);
+        EXPECT_EQ(loading_frames_shown() - before, c.frames) << "the editor's load";
+        before = loading_frames_shown();
+        start_game();
+        EXPECT_EQ(loading_frames_shown() - before, c.frames) << "the game's start";
+        EXPECT_EQ(game_level()->get_segment_count(), (int)pts.size() - 1);
+        EXPECT_EQ(message(), "Go!");
+        key(SDLK_ESCAPE);
+    }
 }
 
 // The drop lands on its feet and the figure stands; a held key walks it
