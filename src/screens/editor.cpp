@@ -240,9 +240,35 @@ void clear_level()
 
 // ---- limits while drawing ----
 
+// The finished strokes' totals, kept between strokes with the revisions of
+// the strokes they count (unique in a run): summing every point in double
+// at each press cost the handheld ~5 M instructions on a 40-stroke level.
+// Strokes added since are summed onto them; any other change (undo, a load,
+// a clear) sums the level anew.
+LevelTotals totals_kept;
+std::vector<unsigned long long> totals_revisions;
+
+LevelTotals finished_totals()
+{
+    const size_t n = (size_t)level->get_finished_line_count();
+    bool prefix = n >= totals_revisions.size();
+    for (size_t i = 0; prefix && i < totals_revisions.size(); i++) {
+        prefix = level->get_line((int)i)->get_revision() == totals_revisions[i];
+    }
+    if (!prefix) {
+        totals_kept = LevelTotals();
+        totals_revisions.clear();
+    }
+    for (size_t i = totals_revisions.size(); i < n; i++) {
+        level->add_line_totals((int)i, &totals_kept);
+        totals_revisions.push_back(level->get_line((int)i)->get_revision());
+    }
+    return totals_kept;
+}
+
 void begin_stroke_limits()
 {
-    base_totals = level->get_totals();
+    base_totals = finished_totals();
     stroke_totals = LevelTotals();
     stroke_stopped = false;
 }

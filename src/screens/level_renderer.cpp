@@ -1,5 +1,6 @@
 #include "level_renderer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -105,8 +106,32 @@ LevelRenderer::~LevelRenderer() { drop_tiles(); }
 // them: the layer stays as it is while the stroke grows.
 int LevelRenderer::layer_items(const Level *level) const
 {
-    const int f = level->get_finished_line_count(), n = level->get_line_count();
-    return f >= n ? n + 1 : f;
+    // The finished strokes. A stroke being drawn and the markers (item
+    // line_count) are drawn over the layer every frame: so a new stroke
+    // leaves the layer alone, and a finished one only adds to its end.
+    return level->get_finished_line_count();
+}
+
+// How many items new_key's layer has beyond old_key's when it is old_key's
+// layer with items added at its end and nothing else changed (see
+// layer_key: the drawing state, the level and the dimming, the item count,
+// each item's revision); 0 otherwise.
+int LevelRenderer::items_added(const std::vector<uint64_t> &old_key, const std::vector<uint64_t> &new_key,
+                               int new_items)
+{
+    if (new_items <= 0 || new_key.size() < (size_t)new_items + 1) {
+        return 0;
+    }
+    const size_t count_at = new_key.size() - 1 - (size_t)new_items;
+    if (old_key.size() <= count_at || !std::equal(new_key.begin(), new_key.begin() + (long)count_at, old_key.begin())) {
+        return 0;
+    }
+    const uint64_t old_items = old_key[count_at];
+    if (old_items >= (uint64_t)new_items || old_key.size() != count_at + 1 + old_items ||
+        !std::equal(old_key.begin() + (long)count_at + 1, old_key.end(), new_key.begin() + (long)count_at + 1)) {
+        return 0;
+    }
+    return new_items - (int)old_items;
 }
 
 void LevelRenderer::draw_layer_items(const Level *level, const CullBox &cull) const
@@ -380,12 +405,28 @@ void LevelRenderer::draw_layer(const Level *level, const CullBox &cull)
     if (!scroll->tiles.empty() && key != scroll->key) {
         drop_tiles();  // the level or the view changed: the tiles are of no more use
     }
+    // The last frame, exact and at this pan, with the layer as it was then:
+    // when strokes were only added since, they are drawn over it.
+    const int items = layer_items(level);
+    const int added = n && kept_exact && pan_x == last_pan_x ? items_added(last_key, key, items) : 0;
+    std::vector<uint64_t> last_frame_key = std::move(last_key);
+    last_frame_key.push_back((uint32_t)last_pan_x);
     last_key = key;
     last_pan_x = pan_x;
     // The kept frame's key: the layer's and the pan.
     std::vector<uint64_t> frame_key = key;
     frame_key.push_back((uint32_t)pan_x);
     const bool held = n && kept.holds(frame_key);
+    if (!held && added > 0 && kept.holds(last_frame_key)) {
+        kept.restore(last_frame_key);
+        const LevelLook look{&cull, dim};
+        for (int i = items - added; i < items; i++) {
+            level->draw_item(i, look);
+        }
+        kept.keep(std::move(frame_key));
+        stats.items_added += (unsigned long)added;
+        return;
+    }
     // A stopped view: a piece on towards the exact frame.
     const int stopped = held && !kept_exact && steady ? record_stopped(level, pan_x, vp[2]) : 0;
     if (stopped == 1) {

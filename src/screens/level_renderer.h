@@ -18,8 +18,10 @@ class Ragdoll;
 
 // Since the start: pieces of the level recorded ahead, and tiles whose rest
 // had to be recorded at once because a frame needed them.
+// Strokes drawn over the kept frame when they were added to the layer.
 struct StaticLayerCounts {
     unsigned long pieces_ahead, tiles_at_once;
+    unsigned long items_added;
 };
 
 class LevelRenderer {
@@ -54,6 +56,7 @@ private:
     struct ScrollLayer;
 
     int layer_items(const Level *level) const;
+    static int items_added(const std::vector<uint64_t> &old_key, const std::vector<uint64_t> &new_key, int new_items);
     void draw_layer_items(const Level *level, const CullBox &cull) const;
     void draw_overlay(const Level *level, const CullBox &cull) const;
     std::vector<uint64_t> layer_key(const Level *level) const;
@@ -83,7 +86,7 @@ private:
     std::vector<uint64_t> last_key;
     GLfixed last_pan_x = 0;
     std::unique_ptr<ScrollLayer> scroll;
-    StaticLayerCounts stats = {0, 0};
+    StaticLayerCounts stats = {0, 0, 0};
 };
 
 // How the screens draw what they draw with caches: the static layer

@@ -599,20 +599,24 @@ bool Level::remove_last_finished_line()
 LevelTotals Level::get_totals() const
 {
     LevelTotals t;
-    size_t n = (size_t)get_finished_line_count();
-    for (size_t i = 0; i < n; i++) {
-        const PolyLine *line = lines[i].get();
-        t.strokes++;
-        int count = line->get_point_count();
-        for (int j = 0; j < count; j++) {
-            if (j > 0) {
-                t.add_step(line->get_point(j - 1), line->get_point(j), line_colid[i]);
-            } else {
-                t.points++;
-            }
-        }
+    for (int i = 0, n = get_finished_line_count(); i < n; i++) {
+        add_line_totals(i, &t);
     }
     return t;
+}
+
+void Level::add_line_totals(int idx, LevelTotals *t) const
+{
+    const PolyLine *line = lines[(size_t)idx].get();
+    t->strokes++;
+    int count = line->get_point_count();
+    for (int j = 0; j < count; j++) {
+        if (j > 0) {
+            t->add_step(line->get_point(j - 1), line->get_point(j), line_colid[(size_t)idx]);
+        } else {
+            t->points++;
+        }
+    }
 }
 
 void LevelTotals::add_step(const Vector2 &a, const Vector2 &b, bool colid)

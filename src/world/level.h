@@ -148,6 +148,8 @@ public:
     bool remove_last_finished_line();
     // Totals of the finished strokes.
     LevelTotals get_totals() const;
+    // Adds finished stroke idx to *t (get_totals adds them all in order).
+    void add_line_totals(int idx, LevelTotals *t) const;
 
     // Inspection, for the screens and tests.
     int get_line_count() const;

@@ -324,6 +324,9 @@ protected:
         click(60, 150);
         key(SDLK_END);
         click(250, 150);
+        // A stroke over the start marker: drawn over the kept frame when it
+        // is finished, under the marker as always.
+        drag({{40, 140}, {60, 150}, {90, 160}, {120, 150}});
         // Pan right and back with the middle button, partly in single pixels.
         drag({{200, 120}, {170, 120}, {140, 120}, {139, 120}, {100, 120}, {60, 120}}, 2);
         drag({{60, 120}, {61, 120}, {120, 120}, {200, 120}, {280, 120}}, 2);
@@ -386,6 +389,26 @@ protected:
 };
 
 TEST_F(FastDrawTest, EditorSessionSameButWhileScrolling) { replay(editor_session, 0); }
+
+// A stroke finished in the editor is drawn over the kept frame (the session
+// above compares those frames with the plain path); drawing one leaves the
+// kept layer alone, and undoing one draws the layer anew.
+TEST_F(FastDrawTest, AFinishedStrokeIsAddedToTheKeptFrame)
+{
+    enter_clean_editor();
+    drag({{30, 200}, {80, 190}, {130, 205}});
+    pass();  // the frame with the finished stroke
+    const unsigned long before = editor_level_renderer().counts().items_added;
+    drag({{40, 60}, {70, 90}, {100, 70}});
+    drag({{200, 60}, {230, 90}, {260, 70}});
+    pass();
+    EXPECT_EQ(editor_level_renderer().counts().items_added - before, 2u);
+    key('u');
+    pass();
+    EXPECT_EQ(editor_level()->get_line_count(), 2) << message();
+    EXPECT_EQ(editor_level_renderer().counts().items_added - before, 2u);
+    switch_state(SCREEN_MENU);
+}
 
 // The ragdoll alone at poses the sessions may not reach: parts turned every
 // way, far from the origin, and beyond the range of the fast path's fixed

@@ -440,6 +440,21 @@ TEST_F(SafetyTest, AClickAtTheSegmentLimitDrawsNothing)
     key('c');
     key('c');
     key(SDLK_TAB);
+
+    // The editor keeps the totals between strokes: after the clear a
+    // collidable stroke fits again, after the clear is undone it does not.
+    drag({{40, 150}, {200, 150}});
+    EXPECT_EQ(level()->get_line_count(), 1);
+    EXPECT_TRUE(level()->get_line_colid(0));
+    key('u');
+    key('u');
+    EXPECT_EQ(message(), "clear undone");
+    EXPECT_EQ(level()->get_line_count(), 2);
+    drag({{40, 150}, {200, 150}});
+    EXPECT_EQ(message(), "no room for another stroke:\ntoo many collidable segments");
+    EXPECT_EQ(level()->get_line_count(), 2);
+    key('c');
+    key('c');
 }
 
 // A folder where the slot's level file goes (a "damaged" slot) is named to
