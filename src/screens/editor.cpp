@@ -699,6 +699,9 @@ void resume()
         if (m == FDLG_LOAD) {
             show_loading_frame_for(name);
             if (level->load(name)) {
+                // Summed now, within the load's long frame, instead of at
+                // the first press of a stroke.
+                finished_totals();
                 // Loading replaced every stroke, the unfinished one too.
                 cur_line = nullptr;
                 forget_history();
