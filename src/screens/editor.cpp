@@ -3,6 +3,7 @@
 #include "editor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -68,6 +69,11 @@ bool resume_from_filedlg;
 // The game was started from here (try key): coming back resumes the editor
 // as it was, view included.
 bool resume_from_game;
+// A large level loads over several frames behind the loading frame: its
+// segments go into the space, then its first frame is recorded. Any key or
+// button finishes the load at once.
+enum class Loading { none, segments, first_frame };
+Loading loading = Loading::none;
 Thumbnail thumb;  // the one waiting to be saved; no pixels for none
 
 // ---- undo ----
@@ -447,14 +453,45 @@ void draw()
     glutSwapBuffers();
 }
 
+// A step of a staged load (see Loading); each shows the loading frame
+// again, which leaves the drawing state the level's first frame begins in,
+// as its record needs.
+void load_step()
+{
+    if (loading == Loading::segments) {
+        if (level->finish_loading(loading_segment_steps)) {
+            loading = Loading::first_frame;
+        }
+    } else if (renderer.prepare(level, current_view(), dim_decorative ? dim_factor : 1.0f, loading_fragments)) {
+        loading = Loading::none;
+    }
+    show_loading_frame();
+}
+
+void end_loading()
+{
+    if (loading != Loading::none) {
+        level->finish_loading(SIZE_MAX);
+        loading = Loading::none;
+    }
+}
+
 void disp()
 {
+    if (loading != Loading::none) {
+        load_step();
+        return;
+    }
     update();
     draw();
 }
 
 void idle()
 {
+    if (loading != Loading::none) {
+        glutPostRedisplay();
+        return;
+    }
     chalk_sound_tick(cur_line && !stroke_stopped);
     redraw_on_change();
 }
@@ -515,6 +552,7 @@ void open_dialog(FileDialogMode m)
 
 void keyb(unsigned char key, int, int)
 {
+    end_loading();
     if (key != 'c' && key != 'C') {
         confirm_forget();
     }
@@ -585,6 +623,7 @@ void keyb(unsigned char key, int, int)
 
 void skeyb(int key, int, int)
 {
+    end_loading();
     switch (key) {
     case SDLK_HOME:
     case SDLK_F1:
@@ -608,6 +647,7 @@ void skeyb(int key, int, int)
 
 void mouse(int bn, int state, int x, int y)
 {
+    end_loading();
     if (bn == GLUT_LEFT_BUTTON) {
         Vector2 pt = pointer_to_world(x, y);
         if (state == GLUT_DOWN) {
@@ -697,8 +737,9 @@ void resume()
     FileDialogMode m = session.dialog_mode;
     if (name) {
         if (m == FDLG_LOAD) {
-            show_loading_frame_for(name);
-            if (level->load(name)) {
+            const bool staged = show_loading_frame_for(name);
+            if (level->load(name, staged)) {
+                loading = staged ? Loading::segments : Loading::none;
                 // Summed now, within the load's long frame, instead of at
                 // the first press of a stroke.
                 finished_totals();
@@ -741,6 +782,8 @@ const char *const *editor_help_lines() { return help_text_lines; }
 bool editor_placing_start() { return setting_start; }
 
 bool editor_placing_end() { return setting_end; }
+
+bool editor_loading() { return loading != Loading::none; }
 
 bool editor_unsaved_changes()
 {
@@ -806,6 +849,7 @@ void editor_start()
 
 void editor_stop()
 {
+    end_loading();
     finish_stroke();
     if (!resume_from_filedlg) {
         // the dialog was told before the stroke in progress was finished

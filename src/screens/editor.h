@@ -28,6 +28,9 @@ const char *const *editor_help_lines();
 bool editor_dims_decorative();
 bool editor_placing_start();
 bool editor_placing_end();
+// A large level is still loading (over several frames, behind the loading
+// frame).
+bool editor_loading();
 // The level holds work that neither the last save nor the last load has
 // (an empty level never does).
 bool editor_unsaved_changes();

@@ -112,6 +112,13 @@ bool dropping;
 bool playing;
 // The screen's drawing of the backdrop and the level, with its caches.
 LevelRenderer renderer;
+// A large level loads over several frames behind the loading frame: first
+// its segments go into the space, then its first frame is recorded; the
+// level starts after. A key pressed meanwhile skips the opening look.
+enum class Loading { none, segments, first_frame };
+Loading loading = Loading::none;
+bool staged_start;
+bool key_while_loading;
 
 // Level time of the frame being drawn; a fall started by move() is dated by it.
 unsigned int frame_msec;
@@ -169,7 +176,7 @@ unsigned int look_from;
 unsigned int look_leg;
 float look_home, look_goal;
 
-unsigned int level_msec() { return looking ? 0 : (unsigned int)glutGet(GLUT_ELAPSED_TIME) - start_time; }
+unsigned int level_msec() { return looking || loading != Loading::none ? 0 : (unsigned int)glutGet(GLUT_ELAPSED_TIME) - start_time; }
 
 float msec_to_sec(unsigned int msec)
 {
@@ -579,12 +586,78 @@ void draw_goal_arrow(const View &view)
     glPopAttrib();
 }
 
+// The view of the frame drawn now.
+View current_view()
+{
+    View view;
+    view.pan = pan;
+    view.aspect = aspect;
+    view.width = width;
+    view.height = height;
+    return view;
+}
+
+// The level is in the space: the figure joins it and drops.
+void begin_level()
+{
+    rag->add_to_space(space);
+    rag->set_color(get_color(get_player_color()));
+    walker = std::make_unique<Walker>(level);
+    calm_for = 0;
+    frame_msec = 0;
+    drop();
+    fall_out_y = lowest_point(level) - fall_out_depth;
+}
+
+// The level starts: the clock, and the opening look unless a key was
+// pressed while it loaded.
+void begin_play()
+{
+    start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
+    if (!key_while_loading && look_begin()) {
+        glutMouseFunc(look_mouse);
+    } else {
+        show_message("Go!", 3000, -1);
+    }
+}
+
+// A step of the start (see Loading). A staged load takes a piece of its
+// work a frame and shows the loading frame again, which leaves the drawing
+// state the first frame of the level begins in, as its record needs.
+void load_step()
+{
+    if (loading == Loading::segments) {
+        if (!level->finish_loading(loading_segment_steps)) {
+            show_loading_frame();
+            return;
+        }
+        begin_level();
+        if (!staged_start) {
+            loading = Loading::none;
+            begin_play();
+            return;
+        }
+        loading = Loading::first_frame;
+        show_loading_frame();
+        return;
+    }
+    if (renderer.prepare(level, current_view(), 1.0f, loading_fragments)) {
+        loading = Loading::none;
+        begin_play();
+    }
+    show_loading_frame();
+}
+
 // One frame's changes to the world, before anything is drawn: a fall out of
 // the level, the clock, walking, the goal test and the physics step, then
 // the view. After the goal nothing moves until a key leaves or restarts.
 // Always true (the screen is still current).
 bool update()
 {
+    if (loading != Loading::none) {
+        load_step();
+        return false;
+    }
     if (look_frame()) {
         return true;
     }
@@ -634,11 +707,7 @@ bool update()
 // Draws the frame the last update left.
 void draw()
 {
-    View view;
-    view.pan = pan;
-    view.aspect = aspect;
-    view.width = width;
-    view.height = height;
+    const View view = current_view();
     frame_drawing().static_layer(renderer, level, view, 1.0f);  // leaves the view's model-view matrix current
     frame_drawing().ragdoll(*rag);
     draw_goal_arrow(view);
@@ -662,6 +731,7 @@ void idle() { glutPostRedisplay(); }
 
 void keyb(unsigned char key, int, int)
 {
+    key_while_loading = loading != Loading::none;
     look_end();
     switch (key) {
     case KEYB_ESCAPE: reached_goal ? leave_after_goal() : leave(); break;
@@ -682,6 +752,7 @@ void keyb(unsigned char key, int, int)
 // The walk keys only record what is held; each frame walks accordingly.
 void skeyb(int key, int, int)
 {
+    key_while_loading = loading != Loading::none;
     look_end();
     if (key == SDLK_END || key == SDLK_HOME) {
         options_volume_step(key == SDLK_END ? 1 : -1);
@@ -724,13 +795,15 @@ const LevelRenderer &game_level_renderer() { return renderer; }
 
 bool game_walking() { return ragdoll_moving; }
 
-bool game_striding() { return ragdoll_moving && walker->moving(); }
+bool game_striding() { return ragdoll_moving && walker && walker->moving(); }
 
 bool game_goal_reached() { return reached_goal; }
 
 unsigned int game_level_time() { return level_msec(); }
 
 bool game_looking() { return looking; }
+
+bool game_loading() { return loading != Loading::none; }
 
 float game_pan() { return pan; }
 
@@ -757,30 +830,21 @@ void game_start()
     const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
     level_path = session.play_from_editor ? std::string() : name;
     level_title = session.play_from_editor ? std::string("your level") : title_of(name);
-    if (session.play_from_editor) {
-        show_loading_frame_for(session.editor_level.size());
-    } else {
-        show_loading_frame_for(name.c_str());
-    }
-    playing = session.play_from_editor ? level->from_bytes(session.editor_level) : level->load(name.c_str());
+    const bool staged =
+        session.play_from_editor ? show_loading_frame_for(session.editor_level.size()) : show_loading_frame_for(name.c_str());
+    playing = session.play_from_editor ? level->from_bytes(session.editor_level, staged) : level->load(name.c_str(), staged);
     if (!playing) {
         show_message("failed to load level!", 2000, -1);
         return;
     }
-
-    rag->add_to_space(space);
-    rag->set_color(get_color(get_player_color()));
-    walker = std::make_unique<Walker>(level);
-    calm_for = 0;
-    frame_msec = 0;
-    drop();
-    fall_out_y = lowest_point(level) - fall_out_depth;
     glutSetCursor(GLUT_CURSOR_NONE);
-    start_time = (unsigned int)glutGet(GLUT_ELAPSED_TIME);
-    if (look_begin()) {
-        glutMouseFunc(look_mouse);
-    } else {
-        show_message("Go!", 3000, -1);
+    key_while_loading = false;
+    staged_start = staged;
+    loading = Loading::segments;
+    if (!staged) {
+        while (loading != Loading::none) {
+            load_step();
+        }
     }
 }
 
@@ -799,6 +863,7 @@ void game_stop()
     prev_sec = 0;
     left_key = right_key = ragdoll_moving = false;
     playing = false;
+    loading = Loading::none;
 
     walker.reset();
     renderer.forget();

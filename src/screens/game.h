@@ -37,6 +37,9 @@ bool game_goal_reached();
 unsigned int game_level_time();
 // The opening look at the goal is running (the level has not started).
 bool game_looking();
+// A large level is still loading (over several frames, behind the loading
+// frame).
+bool game_loading();
 // World x at the centre of the view of the last frame.
 float game_pan();
 

@@ -485,6 +485,56 @@ void LevelRenderer::draw(const Level *level, const View &v, float decor_dim)
     draw_overlay(level, cull);
 }
 
+bool LevelRenderer::prepare(const Level *level, const View &v, float decor_dim, size_t fragments)
+{
+    view = v;
+    dim = decor_dim;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfixed pan_x = view.pan_x();
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    if (!fglGetFrameBuffer() || vp[2] <= 0 || vp[3] <= 0) {
+        return true;
+    }
+    // The layer's tile 0 at the view's own pan is the frame's level, exact,
+    // when replayed where it was recorded.
+    std::vector<uint64_t> key = layer_key(level);
+    if (scroll->key != key || scroll->pan != pan_x) {
+        drop_tiles();
+        scroll->key = key;
+        scroll->pan = pan_x;
+        scroll->last_dx = 0;
+        scroll->failed = false;
+    }
+    if (scroll->failed) {
+        return true;
+    }
+    // Then the tiles beside it, which the first frames that scroll need.
+    for (long index : {0L, 1L, -1L}) {
+        Tile *t = tile_at(index, pan_x);
+        if (!t) {
+            give_up_layer();
+            return true;
+        }
+        if (t->done) {
+            continue;
+        }
+        if (!record_items(level, t, vp[2], fragments == 0 ? 1 : fragments)) {
+            return true;  // given up: the frame draws the level
+        }
+        if (!t->done || index != -1) {
+            return false;
+        }
+    }
+    // The frame finds the layer as after a frame at this view: steady, not
+    // scrolled, with the tile to replay (draw_layer).
+    last_key = std::move(key);
+    last_pan_x = pan_x;
+    kept_exact = true;
+    return true;
+}
+
 StaticLayerCounts LevelRenderer::counts() const { return stats; }
 
 unsigned long LevelRenderer::bytes() const

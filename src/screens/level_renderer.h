@@ -44,6 +44,15 @@ public:
     // dozen frames; the level is recorded ahead a little every frame).
     void draw(const Level *level, const View &view, float decor_dim = 1.0f);
 
+    // Records a piece of about `fragments` fragments of the level as
+    // draw(level, view, decor_dim) would show it, so that the first frame
+    // drawn that way replays the record instead of drawing the level: a
+    // large level's first frame is made over the frames that load it. Each
+    // call and that frame must begin in the same drawing state. True when
+    // the record is complete (or cannot be made: the frame then draws the
+    // level); the frame it makes is the one draw makes.
+    bool prepare(const Level *level, const View &view, float decor_dim, size_t fragments);
+
     // Bytes of memory the kept copy and the recorded layer take.
     unsigned long bytes() const;
     StaticLayerCounts counts() const;

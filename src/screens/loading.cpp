@@ -33,19 +33,19 @@ void show_loading_frame()
     shown++;
 }
 
-void show_loading_frame_for(size_t bytes)
+bool show_loading_frame_for(size_t bytes)
 {
-    if (bytes >= loading_frame_bytes) {
-        show_loading_frame();
+    if (bytes < loading_frame_bytes) {
+        return false;
     }
+    show_loading_frame();
+    return true;
 }
 
-void show_loading_frame_for(const char *path)
+bool show_loading_frame_for(const char *path)
 {
     struct stat st;
-    if (path && stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
-        show_loading_frame_for((size_t)st.st_size);
-    }
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) && show_loading_frame_for((size_t)st.st_size);
 }
 
 unsigned long loading_frames_shown() { return shown; }

@@ -11,12 +11,21 @@
 // second to load; smaller ones show no loading frame.
 constexpr size_t loading_frame_bytes = 4096;
 
+// A level that large is loaded over several frames, each showing the
+// loading frame again: its segments go into the physics
+// (Level::finish_loading) loading_segment_steps a frame, then its first
+// frame is recorded (LevelRenderer::prepare) loading_fragments a frame.
+// Each such frame costs the handheld some 4 M instructions.
+constexpr size_t loading_segment_steps = 128;
+constexpr size_t loading_fragments = 6000;
+
 // Draws the backdrop and "loading..." and presents the frame now.
 void show_loading_frame();
 
-// The same when the level file at path (or bytes long) is large enough.
-void show_loading_frame_for(const char *path);
-void show_loading_frame_for(size_t bytes);
+// The same when the level file at path (or bytes long) is large enough;
+// true when it was shown (the level is then to be loaded staged).
+bool show_loading_frame_for(const char *path);
+bool show_loading_frame_for(size_t bytes);
 
 // Loading frames shown since the start; for tests and benchmarks.
 unsigned long loading_frames_shown();

@@ -261,7 +261,11 @@ Level::Level() : space(0), start_set(false), end_set(false)
 // The static body goes after the segments on it.
 Level::~Level() { reset(); }
 
-void Level::set_space(SimSpace *sp) { space = sp; }
+void Level::set_space(SimSpace *sp)
+{
+    finish_staged_load();
+    space = sp;
+}
 
 void Level::reset()
 {
@@ -273,6 +277,10 @@ void Level::reset()
         }
     }
     segm.clear();
+    staged = false;
+    make_next = 0;
+    ins_first = ins_count = ins_next = ins_end = 0;
+    ins_bits = 0;
 
     lines.clear();
     line_colid.clear();
@@ -283,12 +291,14 @@ void Level::reset()
 
 PolyLine *Level::add_line(std::unique_ptr<PolyLine> line)
 {
+    finish_staged_load();
     lines.push_back(std::move(line));
     return lines.back().get();
 }
 
 void Level::fin_line(PolyLine *line, bool colid, int col)
 {
+    finish_staged_load();
     line_colid.push_back(colid);
     line_color.push_back(col);
     if (colid) {
@@ -318,7 +328,7 @@ void Level::make_segments(const PolyLine *line)
     }
 }
 
-void Level::insert_segments(size_t first)
+void Level::begin_insert(size_t first)
 {
     // The static index is a bounding-box tree that places each new leaf
     // beside the one it grows least with. Fed a stroke's segments in order,
@@ -329,21 +339,65 @@ void Level::insert_segments(size_t first)
     // lie far apart, later ones fill in between them, and the tree stays
     // about log2(n) deep. segm keeps the strokes' order: undo takes the last
     // stroke's segments from its end.
-    const size_t n = segm.size() - first;
-    int bits = 0;
-    while (((size_t)1 << bits) < n) {
-        bits++;
+    ins_first = first;
+    ins_count = segm.size() - first;
+    ins_bits = 0;
+    while (((size_t)1 << ins_bits) < ins_count) {
+        ins_bits++;
     }
-    for (size_t i = 0; i < ((size_t)1 << bits); i++) {
-        size_t r = 0;
-        for (int b = 0; b < bits; b++) {
-            r |= ((i >> b) & 1u) << (bits - 1 - b);
-        }
-        if (r < n) {
-            space->add_static_shape(segm[first + r].get());
-        }
-    }
+    ins_next = 0;
+    ins_end = ins_count == 0 ? 0 : (size_t)1 << ins_bits;
 }
+
+bool Level::insert_some(size_t max)
+{
+    size_t done = 0;
+    for (; ins_next < ins_end && done < max; ins_next++) {
+        size_t r = 0;
+        for (int b = 0; b < ins_bits; b++) {
+            r |= ((ins_next >> b) & 1u) << (ins_bits - 1 - b);
+        }
+        if (r < ins_count) {
+            space->add_static_shape(segm[ins_first + r].get());
+            done++;
+        }
+    }
+    return ins_next >= ins_end;
+}
+
+void Level::insert_segments(size_t first)
+{
+    begin_insert(first);
+    insert_some(SIZE_MAX);
+}
+
+bool Level::finish_loading(size_t max_steps)
+{
+    if (!staged) {
+        return true;
+    }
+    size_t steps = 0;
+    while (make_next < lines.size() && steps < max_steps) {
+        if (line_colid[make_next]) {
+            const PolyLine *line = lines[make_next].get();
+            make_segments(line);
+            steps += (size_t)std::max(line->get_point_count() - 1, 0);
+        }
+        if (++make_next == lines.size()) {
+            // All the level's segments go into the index together, spread out.
+            begin_insert(0);
+        }
+    }
+    if (make_next < lines.size() || !insert_some(max_steps > steps ? max_steps - steps : 0)) {
+        return false;
+    }
+    staged = false;
+    return true;
+}
+
+bool Level::loading() const { return staged; }
+
+void Level::finish_staged_load() { finish_loading(SIZE_MAX); }
 
 bool Level::get_ground(const Vector2 &pt, Vector2 *gpt, Vector2 *norm) const
 {
@@ -525,13 +579,13 @@ bool Level::to_bytes(std::vector<unsigned char> *out) const
     return buf.size() <= (size_t)LevelLimits::max_file_bytes && parse_level(buf.data(), buf.size(), &check);
 }
 
-bool Level::load(const char *fname)
+bool Level::load(const char *fname, bool staged_load)
 {
     std::vector<unsigned char> buf;
-    return read_file(fname, &buf) && from_bytes(buf);
+    return read_file(fname, &buf) && from_bytes(buf, staged_load);
 }
 
-bool Level::from_bytes(const std::vector<unsigned char> &buf)
+bool Level::from_bytes(const std::vector<unsigned char> &buf, bool staged_load)
 {
     LevelImage img;
     if (buf.size() > (size_t)LevelLimits::max_file_bytes || !parse_level(buf.data(), buf.size(), &img)) {
@@ -546,16 +600,16 @@ bool Level::from_bytes(const std::vector<unsigned char> &buf)
         for (size_t i = 0; i < rec.count; i++) {
             line->add_point(img.points[rec.first + i], 0);
         }
-        PolyLine *added = add_line(std::move(line));
+        lines.push_back(std::move(line));
         line_colid.push_back(rec.colid);
         line_color.push_back(rec.color);
-        if (rec.colid && space) {
-            make_segments(added);
-        }
     }
-    // All the level's segments go into the index together, spread out.
     if (space) {
-        insert_segments(0);
+        staged = true;
+        make_next = 0;
+        if (!staged_load) {
+            finish_staged_load();
+        }
     }
     start_set = img.start_set;
     end_set = img.end_set;
@@ -574,6 +628,7 @@ void Level::set_markers(bool s_set, const Vector2 &s_pos, bool e_set, const Vect
 
 bool Level::remove_last_finished_line()
 {
+    finish_staged_load();
     size_t n = (size_t)get_finished_line_count();
     if (n == 0 || n != lines.size()) {
         return false;  // nothing finished, or a stroke is still being drawn

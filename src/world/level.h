@@ -132,14 +132,25 @@ public:
     // Replaces the level's content with the file's. The whole file is read
     // and checked first: on any failure (no file, short or corrupt file,
     // values outside LevelLimits) false is returned and the level is
-    // unchanged.
-    bool load(const char *fname);
+    // unchanged. With `staged`, the collidable strokes' segments are left
+    // to finish_loading (see there).
+    bool load(const char *fname, bool staged = false);
 
     // The level file's bytes (what save writes); false, for a level that
     // load would refuse.
     bool to_bytes(std::vector<unsigned char> *buf) const;
     // Replaces the content with that of level file bytes, as load does.
-    bool from_bytes(const std::vector<unsigned char> &buf);
+    bool from_bytes(const std::vector<unsigned char> &buf, bool staged = false);
+
+    // A level loaded staged has its strokes and markers, but its segments
+    // are made and put into the space by finish_loading, up to max_steps of
+    // them a call (a segment made and a segment inserted are a step each),
+    // so that a large level can be loaded over several frames. The space
+    // ends up as a load that is not staged leaves it: the same segments,
+    // inserted in the same order. True when nothing is left to do. Every
+    // change to the level (and set_space) finishes a staged load first.
+    bool finish_loading(size_t max_steps);
+    bool loading() const;
 
     // Sets both markers as given (for undoing a placement).
     void set_markers(bool s_set, const Vector2 &s_pos, bool e_set, const Vector2 &e_pos);
@@ -168,8 +179,13 @@ private:
 
     // Makes the segments of a collidable stroke (appended to segm).
     void make_segments(const PolyLine *line);
-    // Adds segm[first..] to the space, spread out (see level.cpp).
+    // Adds segm[first..] to the space, spread out (see level.cpp): starts
+    // the insertion, then inserts up to max of the segments left (true
+    // when none is left).
+    void begin_insert(size_t first);
+    bool insert_some(size_t max);
     void insert_segments(size_t first);
+    void finish_staged_load();
 
     std::vector<std::unique_ptr<PolyLine>> lines;
     std::vector<bool> line_colid;
@@ -180,6 +196,13 @@ private:
     bool start_set, end_set;
     Vector2 start_pos, end_pos;
     Vector2 char_pos;
+    // A staged load (see finish_loading): the next stroke whose segments are
+    // to be made (lines.size() when all are made), and the insertion under
+    // way, segm[ins_first + ...] in bit-reversed order of ins_next.
+    bool staged = false;
+    size_t make_next = 0;
+    size_t ins_first = 0, ins_count = 0, ins_next = 0, ins_end = 0;
+    int ins_bits = 0;
 };
 
 #endif

@@ -37,6 +37,7 @@
 #include "level_renderer.h"
 #include "game.h"
 #include "parts.h"
+#include "polyline.h"
 #include "ragdoll.h"
 #include "backdrop.h"
 #include "shell_state.h"
@@ -67,6 +68,26 @@ struct ScrollDiff {
 std::vector<ScrollDiff> scroll_per_frame;
 
 void write_frame() { fwrite(fglGetFrameBuffer(), sizeof(uint16_t), W * H, frames_out); }
+
+// What the run being replayed does with each presented frame.
+void (*frame_hook)();
+
+// Passes while loading() holds, their frames not compared: a large level
+// loads in as many passes as its drawing path takes to record its first
+// frame (the plain path's may differ), each showing the same loading
+// frame. With a key pressed meanwhile (which skips the game's look).
+void pass_loading(bool (*loading)(), int key_sym = 0)
+{
+    sdlglut_test_on_swap(nullptr);
+    if (key_sym) {
+        sdlglut_test_push_key(key_sym, true);
+        sdlglut_test_push_key(key_sym, false);
+    }
+    for (int i = 0; i < 400 && loading(); i++) {
+        sdlglut_test_pass_after(20);
+    }
+    sdlglut_test_on_swap(frame_hook);
+}
 
 // 3 x 3 blocks of pixels that differ between the frames a and b. A stroke
 // drawn elsewhere or not at all differs in solid areas; an edge moved by a
@@ -194,6 +215,7 @@ protected:
                 _exit(2);
             }
             set_fast_drawing(false);
+            frame_hook = write_frame;
             sdlglut_test_on_swap(write_frame);
             session();
             _exit(fclose(frames_out) == 0 && !::testing::Test::HasFailure() ? 0 : 3);
@@ -213,6 +235,7 @@ protected:
         blocks_per_frame.clear();
         frames_missing = 0;
         set_fast_drawing(true);
+        frame_hook = compare_frame;
         sdlglut_test_on_swap(compare_frame);
         session();
         sdlglut_test_on_swap(nullptr);
@@ -371,6 +394,56 @@ protected:
         switch_state(SCREEN_MENU);
     }
 
+    // walk_level's strokes with a point every 0.01, the goal beyond the
+    // view: a level file of some 30 KB.
+    static LevelBytes large_level()
+    {
+        LevelBytes lb;
+        const int waves = 12;
+        lb.i32(waves + 1);
+        for (int s = 0; s < waves; s++) {
+            std::vector<Vector2> pts;
+            const float x0 = -2.5f + 0.4f * (float)s, y0 = 0.8f - 0.1f * (float)s;
+            for (int i = 0; i < 300; i++) {
+                float x = x0 + 0.01f * (float)i;
+                pts.push_back(Vector2(x, y0 + 0.05f * std::sin(x * 6.0f)));
+            }
+            lb.stroke(s % 8, s % 4 == 0, pts);
+        }
+        std::vector<Vector2> floor;
+        for (int i = 0; i <= 500; i++) {
+            floor.push_back(Vector2(-1.3f + 0.01f * (float)i, -0.5f));
+        }
+        lb.stroke(1, true, floor);
+        lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.4f, -0.4f));
+        return lb;
+    }
+
+    static void large_level_session()
+    {
+        switch_state(SCREEN_GAME);
+        sdlglut_test_begin_loop();
+        // A key while it loads skips the look at the goal (while the view
+        // rests there the plain path presents no frame: the fast one does,
+        // exact after the moved ones, and the runs' frames would part).
+        pass_loading(game_loading, SDLK_LSHIFT);
+        EXPECT_FALSE(game_looking());
+        // the drop, then walking right: the view scrolls
+        run_for(1600);
+        key_down(SDLK_RIGHT);
+        run_for(1000);
+        key_up(SDLK_RIGHT);
+        run_for(200);
+        // the editor's load through the slot dialog
+        enter_clean_editor();
+        key('l');
+        key(SDLK_RETURN);
+        EXPECT_TRUE(editor_loading());
+        pass_loading(editor_loading);
+        run_for(600);
+        switch_state(SCREEN_MENU);
+    }
+
     static void game_session()
     {
         switch_state(SCREEN_GAME);
@@ -475,6 +548,15 @@ TEST_F(FastDrawTest, GameSessionSameButWhileScrolling)
     replay(game_session, 48);
 }
 
+// A large level loads over several frames behind the loading frame, the
+// first frame of the game and of the editor recorded meanwhile: the first
+// frames (replayed) and those scrolling on from them are the plain path's.
+TEST_F(FastDrawTest, LargeLevelSessionSameButWhileScrolling)
+{
+    write_level_everywhere(large_level());
+    replay(large_level_session, 48);
+}
+
 // The view of the test's frame at pan.
 View view_at(float pan)
 {
@@ -552,6 +634,62 @@ TEST_F(FastDrawTest, LevelRecordedAheadWhileTheViewRests)
     frame_at(0);
     frame_at(0.05f);
     EXPECT_GT(renderer.counts().tiles_at_once, before.tiles_at_once);
+    glLoadIdentity();
+}
+
+// A level's first frame recorded in pieces beforehand (as while a large
+// level loads) is replayed, not drawn: the pixels of drawing it, at any
+// size of piece, and the frames that scroll on from it find their tiles
+// recorded. A level changed in between is drawn as always.
+TEST_F(FastDrawTest, FirstFramePreparedInPiecesSameAsDrawn)
+{
+    Level level;
+    ASSERT_TRUE(level.from_bytes(walk_level().b));
+    set_fast_drawing(true);
+    const View view = view_at(0.3f);
+    std::vector<uint16_t> drawn;
+    {
+        LevelRenderer plain;
+        plain.draw(&level, view);
+        drawn.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
+    }
+    for (size_t fragments : {(size_t)300, (size_t)6000, (size_t)1000000}) {
+        SCOPED_TRACE(fragments);
+        LevelRenderer renderer;
+        int calls = 1;
+        for (; calls < 1000 && !renderer.prepare(&level, view, 1.0f, fragments); calls++) {
+        }
+        EXPECT_EQ(calls > 3, fragments < 1000000) << calls;
+        const StaticLayerCounts before = renderer.counts();
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.draw(&level, view);
+        const uint16_t *fb = fglGetFrameBuffer();
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), fb));
+        EXPECT_EQ(renderer.counts().pieces_ahead, before.pieces_ahead) << "the frame recorded nothing";
+        EXPECT_EQ(renderer.counts().tiles_at_once, before.tiles_at_once);
+        renderer.draw(&level, view_at(0.32f));
+        renderer.draw(&level, view_at(0.28f));
+        EXPECT_EQ(renderer.counts().tiles_at_once, before.tiles_at_once) << "the tiles beside were recorded too";
+    }
+    // prepared for the level before a stroke was added
+    {
+        Level other;
+        ASSERT_TRUE(other.from_bytes(walk_level().b));
+        LevelRenderer renderer;
+        while (!renderer.prepare(&other, view, 1.0f, 1000000)) {
+        }
+        std::unique_ptr<PolyLine> line = std::make_unique<PolyLine>();
+        line->add_point(Vector2(-1, 0.5f), 0);
+        line->add_point(Vector2(1, 0.6f), 0);
+        line->set_width(Level::line_width);
+        other.fin_line(other.add_line(std::move(line)), false, 2);
+        LevelRenderer plain;
+        plain.draw(&other, view);
+        const std::vector<uint16_t> want(fglGetFrameBuffer(), fglGetFrameBuffer() + W * H);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.draw(&other, view);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), fglGetFrameBuffer()));
+    }
     glLoadIdentity();
 }
 

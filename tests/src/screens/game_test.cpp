@@ -40,8 +40,18 @@ protected:
         }
         key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), 2) << message();
+        finish_loading(editor_loading);
         key(SDLK_ESCAPE);
         ASSERT_EQ(parts_test_current(), 0);
+    }
+
+    // Passes until a large level has loaded (over a frame or two dozen).
+    static void finish_loading(bool (*loading)())
+    {
+        for (int i = 0; i < 200 && loading(); i++) {
+            pass();
+        }
+        ASSERT_FALSE(loading());
     }
 
     // As at program start (no slot ever chosen), then the dialog is opened
@@ -70,6 +80,7 @@ protected:
         ASSERT_EQ(parts_test_current(), SCREEN_LEVEL_SELECT);
         key(SDLK_RETURN);
         ASSERT_EQ(parts_test_current(), 3);
+        finish_loading(game_loading);
         if (skip_look && game_looking()) {
             key(SDLK_LSHIFT);
             ASSERT_FALSE(game_looking());
@@ -182,16 +193,19 @@ TEST_F(GameTest, FreshSpaceWithTheGameSettingsAtEveryStart)
 }
 
 // A level file of several kilobytes takes the handheld a good part of a
-// second to read: the editor's load and the game's start each show the
-// "loading..." frame first; a small level goes straight in.
-TEST_F(GameTest, ALargeLevelShowsTheLoadingFrameFirst)
+// second to load: the editor's load and the game's start show the
+// "loading..." frame at once and load the level over several frames, each
+// showing it again; the game starts (the clock, "Go!") after. A small level
+// goes straight in. A key pressed while the game loads skips the opening
+// look, as it would have ended it.
+TEST_F(GameTest, ALargeLevelLoadsBehindTheLoadingFrame)
 {
     struct Case {
         const char *what;
         float step;  // between the floor's points
-        unsigned long frames;
+        bool staged;
     };
-    const Case cases[] = {{"small", 0.1f, 0}, {"large", 0.004f, 1}};
+    const Case cases[] = {{"small", 0.1f, false}, {"large", 0.004f, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         LevelBytes lb;
@@ -202,17 +216,52 @@ TEST_F(GameTest, ALargeLevelShowsTheLoadingFrameFirst)
         }
         lb.stroke(1, true, pts);
         lb.markers(true, true, Vector2(0, -0.4f), Vector2(3.5f, -0.4f));
-        ASSERT_EQ(lb.b.size() >= loading_frame_bytes, c.frames > 0) << lb.b.size();
+        ASSERT_EQ(lb.b.size() >= loading_frame_bytes, c.staged) << lb.b.size();
         ASSERT_TRUE(write_file("levels/level3.lvl", lb.b));
+        const int segments = (int)pts.size() - 1;
+
         unsigned long before = loading_frames_shown();
-        choose_slot(3);
-        EXPECT_EQ(loading_frames_shown() - before, c.frames) << "the editor's load";
-        before = loading_frames_shown();
-        start_game();
-        EXPECT_EQ(loading_frames_shown() - before, c.frames) << "the game's start";
-        EXPECT_EQ(game_level()->get_segment_count(), (int)pts.size() - 1);
-        EXPECT_EQ(message(), "Go!");
-        key(SDLK_ESCAPE);
+        choose_slot(3);  // passes until the load is over
+        const unsigned long editor_frames = loading_frames_shown() - before;
+        EXPECT_EQ(editor_level()->get_segment_count(), segments);
+        EXPECT_FALSE(editor_level()->loading());
+
+        for (bool key_meanwhile : {false, true}) {
+            SCOPED_TRACE(key_meanwhile ? "a key while loading" : "no key");
+            switch_state(SCREEN_MENU);
+            for (int i = 0; i < 4; i++) {
+                key(SDLK_UP);
+            }
+            key(SDLK_RETURN);
+            before = loading_frames_shown();
+            key(SDLK_RETURN);
+            ASSERT_EQ(parts_test_current(), SCREEN_GAME);
+            EXPECT_EQ(game_loading(), c.staged);
+            int passes = 0;
+            if (key_meanwhile) {
+                key(SDLK_LSHIFT);  // a pass for the press, one for the release
+                passes += 2;
+            }
+            for (; passes < 400 && game_loading(); passes++) {
+                EXPECT_EQ(game_level_time(), 0u);
+                pass();
+            }
+            const unsigned long frames = loading_frames_shown() - before;
+            if (c.staged) {
+                // the segments 128 a frame, then the first frame recorded
+                EXPECT_GE(passes, segments / 128);
+                EXPECT_GE(frames, (unsigned long)passes);
+                EXPECT_GE(editor_frames, (unsigned long)segments / 128);
+            } else {
+                EXPECT_EQ(frames, 0u);
+                EXPECT_EQ(editor_frames, 0u);
+            }
+            EXPECT_EQ(game_level()->get_segment_count(), segments);
+            EXPECT_TRUE(rag_in_game_space());
+            EXPECT_EQ(game_looking(), !key_meanwhile);
+            EXPECT_EQ(message(), key_meanwhile ? "Go!" : "");
+            key(SDLK_ESCAPE);
+        }
     }
 }
 

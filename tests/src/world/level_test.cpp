@@ -381,6 +381,92 @@ TEST_F(LevelTest, LoadReplacesTheOldContent)
     EXPECT_EQ(space.get_shape_count(), 1);
 }
 
+// A staged load, finished a few segments a call, leaves the space as a
+// whole load does: the same segments inserted in the same order, so boxes
+// tumbling over the level end exactly where they do after a whole load.
+// The level is complete before any change to it.
+TEST_F(LevelTest, StagedLoadPlaysAsAWholeLoad)
+{
+    Bytes b;
+    const int strokes = 9;
+    b.i32(strokes);
+    for (int s = 0; s < strokes; s++) {
+        const int n = 20 + 7 * s;
+        b.i32(s % 8).i32(s % 3 != 2 ? 1 : 0).i32(n);
+        for (int i = 0; i < n; i++) {
+            const float x = -2.0f + 4.0f * (float)i / (float)(n - 1);
+            b.f32(x).f32(-0.2f * (float)s + 0.1f * std::sin(x * 5.0f + (float)s));
+        }
+    }
+    b.i32(0).i32(0).f32(0).f32(0).f32(0).f32(0);
+
+    // Where six boxes dropped onto the level end after two seconds.
+    auto play = [&](size_t steps_a_call, int *calls) {
+        SimSpace sp;
+        sp.obj_size_hint(0.05f);
+        sp.set_gravity(Vector2(0, -3));
+        Level lv;
+        lv.set_space(&sp);
+        EXPECT_TRUE(lv.from_bytes(b.data, steps_a_call != 0));
+        *calls = 0;
+        while (!lv.finish_loading(steps_a_call)) {
+            (*calls)++;
+            EXPECT_TRUE(lv.loading());
+        }
+        EXPECT_FALSE(lv.loading());
+        std::vector<std::unique_ptr<Body>> bodies;
+        std::vector<std::unique_ptr<Poly>> boxes;
+        for (int k = 0; k < 6; k++) {
+            bodies.push_back(std::make_unique<Body>(1.0f, 0.01f));
+            bodies.back()->set_position(Vector2(-1.5f + 0.55f * (float)k, 1.0f + 0.1f * (float)k));
+            const Vector2 v[4] = {Vector2(-0.05f, -0.08f), Vector2(-0.05f, 0.08f), Vector2(0.05f, 0.08f),
+                                  Vector2(0.05f, -0.08f)};
+            boxes.push_back(std::make_unique<Poly>(bodies.back().get(), v, 4));
+            sp.add_body(bodies.back().get());
+            sp.add_shape(boxes.back().get());
+        }
+        for (int t = 1; t <= 100; t++) {
+            sp.update(0.02f * (float)t);
+        }
+        std::vector<float> out;
+        for (const auto &body : bodies) {
+            out.push_back(body->get_position().x);
+            out.push_back(body->get_position().y);
+        }
+        for (const auto &box : boxes) {
+            sp.remove_shape(box.get());
+        }
+        for (const auto &body : bodies) {
+            sp.remove_body(body.get());
+        }
+        EXPECT_EQ(lv.get_segment_count(), sp.get_shape_count());
+        return out;
+    };
+    int calls = 0;
+    const std::vector<float> whole = play(0, &calls);
+    EXPECT_EQ(calls, 0);
+    for (size_t steps : {(size_t)1, (size_t)7, (size_t)128}) {
+        SCOPED_TRACE(steps);
+        EXPECT_EQ(play(steps, &calls), whole);
+        EXPECT_GT(calls, 1);
+    }
+
+    // A stroke added while a load is staged: the load is finished first.
+    ASSERT_TRUE(level.from_bytes(b.data, true));
+    ASSERT_FALSE(level.finish_loading(5));
+    const int loaded = level.get_segment_count();
+    add({Vector2(0, 3), Vector2(1, 3)});
+    EXPECT_FALSE(level.loading());
+    EXPECT_GT(level.get_segment_count(), loaded + 1);
+    EXPECT_EQ(space.get_shape_count(), level.get_segment_count());
+    // and a reset drops what was staged
+    ASSERT_TRUE(level.from_bytes(b.data, true));
+    level.reset();
+    EXPECT_FALSE(level.loading());
+    EXPECT_TRUE(level.finish_loading(1));
+    EXPECT_EQ(space.get_shape_count(), 0);
+}
+
 TEST_F(LevelTest, TrailingBytesAreIgnored)
 {
     Bytes b;
