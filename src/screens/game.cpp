@@ -176,7 +176,10 @@ unsigned int look_from;
 unsigned int look_leg;
 float look_home, look_goal;
 
-unsigned int level_msec() { return looking || loading != Loading::none ? 0 : (unsigned int)glutGet(GLUT_ELAPSED_TIME) - start_time; }
+unsigned int level_msec()
+{
+    return looking || loading != Loading::none ? 0 : (unsigned int)glutGet(GLUT_ELAPSED_TIME) - start_time;
+}
 
 float msec_to_sec(unsigned int msec)
 {
@@ -830,9 +833,10 @@ void game_start()
     const std::string name = !session.play_path.empty() ? session.play_path : chosen.empty() ? slot_path(0) : chosen;
     level_path = session.play_from_editor ? std::string() : name;
     level_title = session.play_from_editor ? std::string("your level") : title_of(name);
-    const bool staged =
-        session.play_from_editor ? show_loading_frame_for(session.editor_level.size()) : show_loading_frame_for(name.c_str());
-    playing = session.play_from_editor ? level->from_bytes(session.editor_level, staged) : level->load(name.c_str(), staged);
+    const bool staged = session.play_from_editor ? show_loading_frame_for(session.editor_level.size())
+                                                 : show_loading_frame_for(name.c_str());
+    playing =
+        session.play_from_editor ? level->from_bytes(session.editor_level, staged) : level->load(name.c_str(), staged);
     if (!playing) {
         show_message("failed to load level!", 2000, -1);
         return;
