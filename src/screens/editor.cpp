@@ -70,9 +70,12 @@ bool resume_from_filedlg;
 // as it was, view included.
 bool resume_from_game;
 // A large level loads over several frames behind the loading frame: its
-// segments go into the space, then its first frame is recorded. Any key or
+// segments go into the space, its strokes' totals are summed (for the
+// limits while drawing), then its first frame is recorded. Any key or
 // button finishes the load at once.
-enum class Loading { none, segments, first_frame };
+enum class Loading { none, segments, totals, first_frame };
+// Strokes summed a frame (some 30 k instructions each on the handheld).
+const size_t loading_totals_strokes = 64;
 Loading loading = Loading::none;
 Thumbnail thumb;  // the one waiting to be saved; no pixels for none
 
@@ -205,7 +208,7 @@ bool level_empty() { return level->get_finished_line_count() == 0 && !level->is_
 std::vector<unsigned char> content()
 {
     std::vector<unsigned char> b;
-    level->to_bytes(&b);
+    level->write_bytes(&b);
     if (b.size() >= 28) {
         size_t t = b.size() - 24;
         if (!level->is_start_set()) {
@@ -254,7 +257,9 @@ void clear_level()
 LevelTotals totals_kept;
 std::vector<unsigned long long> totals_revisions;
 
-LevelTotals finished_totals()
+// Sums up to max_strokes strokes onto the kept totals; true when they
+// count every finished stroke.
+bool sum_totals(size_t max_strokes)
 {
     const size_t n = (size_t)level->get_finished_line_count();
     bool prefix = n >= totals_revisions.size();
@@ -265,10 +270,16 @@ LevelTotals finished_totals()
         totals_kept = LevelTotals();
         totals_revisions.clear();
     }
-    for (size_t i = totals_revisions.size(); i < n; i++) {
+    for (size_t i = totals_revisions.size(), end = std::min(n, i + max_strokes); i < end; i++) {
         level->add_line_totals((int)i, &totals_kept);
         totals_revisions.push_back(level->get_line((int)i)->get_revision());
     }
+    return totals_revisions.size() == n;
+}
+
+LevelTotals finished_totals()
+{
+    sum_totals(SIZE_MAX);
     return totals_kept;
 }
 
@@ -460,6 +471,10 @@ void load_step()
 {
     if (loading == Loading::segments) {
         if (level->finish_loading(loading_segment_steps)) {
+            loading = Loading::totals;
+        }
+    } else if (loading == Loading::totals) {
+        if (sum_totals(loading_totals_strokes)) {
             loading = Loading::first_frame;
         }
     } else if (renderer.prepare(level, current_view(), dim_decorative ? dim_factor : 1.0f, loading_fragments)) {
@@ -740,9 +755,11 @@ void resume()
             const bool staged = show_loading_frame_for(name);
             if (level->load(name, staged)) {
                 loading = staged ? Loading::segments : Loading::none;
-                // Summed now, within the load's long frame, instead of at
-                // the first press of a stroke.
-                finished_totals();
+                if (!staged) {
+                    // Summed now, within the load's frame, instead of at
+                    // the first press of a stroke.
+                    finished_totals();
+                }
                 // Loading replaced every stroke, the unfinished one too.
                 cur_line = nullptr;
                 forget_history();

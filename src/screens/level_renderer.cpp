@@ -63,6 +63,10 @@ namespace {
 // passes it is finished), and the quads of a stroke's pieces.
 const size_t ahead_fragments = 1000;
 const int piece_quads = 16;
+// Tiles kept on each side of those a frame shows: a view that travels two
+// tiles and comes back (the game's look at the goal) finds the ones it
+// left recorded.
+const long tiles_kept_beside = 2;
 
 long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -315,7 +319,7 @@ bool LevelRenderer::replay_moved(const Level *level, GLfixed pan_x, int w, int v
         return false;
     }
     shown_tiles(dx, w, &lo, &hi);
-    prune_tiles(lo - 1, hi + 1, keep);
+    prune_tiles(lo - tiles_kept_beside, hi + tiles_kept_beside, keep);
     std::vector<const fgl_fragments *> show;
     for (long t = lo; t <= hi; t++) {
         Tile *tile = tile_at(t, scroll->pan);

@@ -12,12 +12,13 @@
 constexpr size_t loading_frame_bytes = 4096;
 
 // A level that large is loaded over several frames, each showing the
-// loading frame again: its segments go into the physics
-// (Level::finish_loading) loading_segment_steps a frame, then its first
-// frame is recorded (LevelRenderer::prepare) loading_fragments a frame.
+// loading frame again: its segments go into the physics and its strokes'
+// drawing is made (Level::finish_loading) loading_segment_steps a frame,
+// then its first frame is recorded (LevelRenderer::prepare)
+// loading_fragments a frame.
 // Each such frame costs the handheld some 4 M instructions.
 constexpr size_t loading_segment_steps = 128;
-constexpr size_t loading_fragments = 6000;
+constexpr size_t loading_fragments = 4000;
 
 // Draws the backdrop and "loading..." and presents the frame now.
 void show_loading_frame();

@@ -30,6 +30,9 @@ static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
 
 namespace {
 
+// Quads of a stroke's drawing a world unit.
+const float draw_samples_per_unit = 16;
+
 const float seg_friction = 0.6f;
 const float seg_elasticity = 1.0f;
 const float marker_height = 0.1f;
@@ -278,7 +281,7 @@ void Level::reset()
     }
     segm.clear();
     staged = false;
-    make_next = 0;
+    make_next = geometry_next = 0;
     ins_first = ins_count = ins_next = ins_end = 0;
     ins_bits = 0;
 
@@ -349,7 +352,7 @@ void Level::begin_insert(size_t first)
     ins_end = ins_count == 0 ? 0 : (size_t)1 << ins_bits;
 }
 
-bool Level::insert_some(size_t max)
+bool Level::insert_some(size_t max, size_t *inserted)
 {
     size_t done = 0;
     for (; ins_next < ins_end && done < max; ins_next++) {
@@ -362,13 +365,16 @@ bool Level::insert_some(size_t max)
             done++;
         }
     }
+    if (inserted) {
+        *inserted += done;
+    }
     return ins_next >= ins_end;
 }
 
 void Level::insert_segments(size_t first)
 {
     begin_insert(first);
-    insert_some(SIZE_MAX);
+    insert_some(SIZE_MAX, nullptr);
 }
 
 bool Level::finish_loading(size_t max_steps)
@@ -377,7 +383,7 @@ bool Level::finish_loading(size_t max_steps)
         return true;
     }
     size_t steps = 0;
-    while (make_next < lines.size() && steps < max_steps) {
+    while (space && make_next < lines.size() && steps < max_steps) {
         if (line_colid[make_next]) {
             const PolyLine *line = lines[make_next].get();
             make_segments(line);
@@ -388,7 +394,15 @@ bool Level::finish_loading(size_t max_steps)
             begin_insert(0);
         }
     }
-    if (make_next < lines.size() || !insert_some(max_steps > steps ? max_steps - steps : 0)) {
+    if (space && (make_next < lines.size() || !insert_some(max_steps > steps ? max_steps - steps : 0, &steps))) {
+        return false;
+    }
+    for (; geometry_next < lines.size() && steps < max_steps; geometry_next++) {
+        const PolyLine *line = lines[geometry_next].get();
+        line->get_geometry(draw_samples_per_unit);
+        steps += (size_t)line->get_point_count() / 2 + 1;
+    }
+    if (geometry_next < lines.size()) {
         return false;
     }
     staged = false;
@@ -488,7 +502,7 @@ void Level::draw(const LevelLook &look) const
 int Level::item_quads(int i, const LevelLook &look) const
 {
     if (i >= 0 && i < get_line_count()) {
-        const StrokeGeometry &g = lines[(size_t)i]->get_geometry(16);
+        const StrokeGeometry &g = lines[(size_t)i]->get_geometry(draw_samples_per_unit);
         if (look.cull && stroke_outside_view(g, *look.cull)) {
             return 0;
         }
@@ -506,7 +520,7 @@ void Level::draw_item(int i, const LevelLook &look, int first, int count) const
         if (dim) {
             color = Color(color.x * look.decor_dim, color.y * look.decor_dim, color.z * look.decor_dim, color.w);
         }
-        const StrokeGeometry &g = line->get_geometry(16);
+        const StrokeGeometry &g = line->get_geometry(draw_samples_per_unit);
         if (look.cull && stroke_outside_view(g, *look.cull)) {
             return;
         }
@@ -548,6 +562,14 @@ bool Level::save(const char *fname) const
 
 bool Level::to_bytes(std::vector<unsigned char> *out) const
 {
+    write_bytes(out);
+    // never write a file that load would refuse
+    LevelImage check;
+    return out->size() <= (size_t)LevelLimits::max_file_bytes && parse_level(out->data(), out->size(), &check);
+}
+
+void Level::write_bytes(std::vector<unsigned char> *out) const
+{
     // Only finished strokes have a colour index and a collidable flag; a
     // stroke still being drawn (always at the end of `lines`) is left out
     // and stays in the level.
@@ -573,10 +595,6 @@ bool Level::to_bytes(std::vector<unsigned char> *out) const
     put_f32(&buf, start_pos.y);
     put_f32(&buf, end_pos.x);
     put_f32(&buf, end_pos.y);
-
-    // never write a file that load would refuse
-    LevelImage check;
-    return buf.size() <= (size_t)LevelLimits::max_file_bytes && parse_level(buf.data(), buf.size(), &check);
 }
 
 bool Level::load(const char *fname, bool staged_load)
@@ -604,12 +622,10 @@ bool Level::from_bytes(const std::vector<unsigned char> &buf, bool staged_load)
         line_colid.push_back(rec.colid);
         line_color.push_back(rec.color);
     }
-    if (space) {
-        staged = true;
-        make_next = 0;
-        if (!staged_load) {
-            finish_staged_load();
-        }
+    staged = true;
+    make_next = geometry_next = 0;
+    if (!staged_load) {
+        finish_staged_load();
     }
     start_set = img.start_set;
     end_set = img.end_set;

@@ -139,16 +139,20 @@ public:
     // The level file's bytes (what save writes); false, for a level that
     // load would refuse.
     bool to_bytes(std::vector<unsigned char> *buf) const;
+    // The same bytes, unchecked (to compare levels by).
+    void write_bytes(std::vector<unsigned char> *buf) const;
     // Replaces the content with that of level file bytes, as load does.
     bool from_bytes(const std::vector<unsigned char> &buf, bool staged = false);
 
     // A level loaded staged has its strokes and markers, but its segments
-    // are made and put into the space by finish_loading, up to max_steps of
-    // them a call (a segment made and a segment inserted are a step each),
-    // so that a large level can be loaded over several frames. The space
-    // ends up as a load that is not staged leaves it: the same segments,
-    // inserted in the same order. True when nothing is left to do. Every
-    // change to the level (and set_space) finishes a staged load first.
+    // are made and put into the space, and its strokes' drawing geometry
+    // made, by finish_loading, up to about max_steps a call (a segment made
+    // and a segment inserted are a step each, a stroke's geometry a step
+    // per two points), so that a large level can be loaded over several
+    // frames. The space ends up as a load that is not staged leaves it: the
+    // same segments, inserted in the same order. True when nothing is left
+    // to do. Every change to the level (and set_space) finishes a staged
+    // load first.
     bool finish_loading(size_t max_steps);
     bool loading() const;
 
@@ -183,7 +187,7 @@ private:
     // the insertion, then inserts up to max of the segments left (true
     // when none is left).
     void begin_insert(size_t first);
-    bool insert_some(size_t max);
+    bool insert_some(size_t max, size_t *inserted);
     void insert_segments(size_t first);
     void finish_staged_load();
 
@@ -200,7 +204,7 @@ private:
     // to be made (lines.size() when all are made), and the insertion under
     // way, segm[ins_first + ...] in bit-reversed order of ins_next.
     bool staged = false;
-    size_t make_next = 0;
+    size_t make_next = 0, geometry_next = 0;
     size_t ins_first = 0, ins_count = 0, ins_next = 0, ins_end = 0;
     int ins_bits = 0;
 };
