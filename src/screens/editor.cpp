@@ -74,8 +74,9 @@ bool resume_from_game;
 // limits while drawing), then its first frame is recorded. Any key or
 // button finishes the load at once.
 enum class Loading { none, segments, totals, first_frame };
-// Strokes summed a frame (some 30 k instructions each on the handheld).
-const size_t loading_totals_strokes = 64;
+// Strokes summed a frame (about 0.2 M instructions each on the handheld:
+// double precision in software).
+const size_t loading_totals_strokes = 16 * loading_slices;
 Loading loading = Loading::none;
 Thumbnail thumb;  // the one waiting to be saved; no pixels for none
 

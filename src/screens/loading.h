@@ -16,9 +16,19 @@ constexpr size_t loading_frame_bytes = 4096;
 // drawing is made (Level::finish_loading) loading_segment_steps a frame,
 // then its first frame is recorded (LevelRenderer::prepare)
 // loading_fragments a frame.
-// Each such frame costs the handheld some 4 M instructions.
-constexpr size_t loading_segment_steps = 128;
+// Each such frame costs the handheld about 4 M instructions.
+// On the handheld's class of CPU (ARMv5) a frame takes one slice of each.
+// The desktops and newer handhelds, ten times as fast and more, take four
+// slices of segments and two of the first frame (whose pieces cost the
+// same on any CPU), and a large level is in after a few frames.
+#if defined(__ARM_ARCH) && __ARM_ARCH < 7
+constexpr size_t loading_slices = 1;
 constexpr size_t loading_fragments = 4000;
+#else
+constexpr size_t loading_slices = 4;
+constexpr size_t loading_fragments = 8000;
+#endif
+constexpr size_t loading_segment_steps = 128 * loading_slices;
 
 // Draws the backdrop and "loading..." and presents the frame now.
 void show_loading_frame();

@@ -248,10 +248,12 @@ TEST_F(GameTest, ALargeLevelLoadsBehindTheLoadingFrame)
             }
             const unsigned long frames = loading_frames_shown() - before;
             if (c.staged) {
-                // the segments 128 a frame, then the first frame recorded
-                EXPECT_GE(passes, segments / 128);
+                // the segments so many a frame, then the first frame recorded
+                EXPECT_GE(passes, segments / (int)loading_segment_steps);
+                EXPECT_GT(passes, 1);
                 EXPECT_GE(frames, (unsigned long)passes);
-                EXPECT_GE(editor_frames, (unsigned long)segments / 128);
+                EXPECT_GE(editor_frames, (unsigned long)segments / loading_segment_steps);
+                EXPECT_GT(editor_frames, 1u);
             } else {
                 EXPECT_EQ(frames, 0u);
                 EXPECT_EQ(editor_frames, 0u);
