@@ -623,7 +623,10 @@ bool Level::from_bytes(const std::vector<unsigned char> &buf, bool staged_load)
         line_color.push_back(rec.color);
     }
     staged = true;
-    make_next = geometry_next = 0;
+    make_next = 0;
+    // A load at once leaves the drawing geometry to the first frame that
+    // draws a stroke (a level only read, or only played, never makes it).
+    geometry_next = staged_load ? 0 : lines.size();
     if (!staged_load) {
         finish_staged_load();
     }

@@ -146,7 +146,8 @@ public:
 
     // A level loaded staged has its strokes and markers, but its segments
     // are made and put into the space, and its strokes' drawing geometry
-    // made, by finish_loading, up to about max_steps a call (a segment made
+    // made (which a load at once leaves to the first drawing), by
+    // finish_loading, up to about max_steps a call (a segment made
     // and a segment inserted are a step each, a stroke's geometry two steps
     // a point), so that a large level can be loaded over several
     // frames. The space ends up as a load that is not staged leaves it: the
