@@ -32,9 +32,9 @@
 // tile dropped (the layer's tiles stay as they are, for scrolling on).
 //
 // Recording a tile costs about what drawing the whole level costs, so
-// tiles are recorded in pieces of about ahead_fragments fragments, one
-// piece a frame: the tile of a stopped view (from the second frame it
-// rests on), then, while the view rests, the tiles it shows and the ones
+// tiles are recorded in pieces of about ahead_fragments fragments (a quad
+// counting as quad_fragments more), one piece a frame: the tile of a
+// stopped view (from the second frame it rests on), then, while the view rests, the tiles it shows and the ones
 // beside them, and while it scrolls, the next one in the direction it
 // moves (record_ahead). A tile needed before it is complete has the rest
 // recorded at once.
@@ -63,6 +63,10 @@ namespace {
 // passes it is finished), and the quads of a stroke's pieces.
 const size_t ahead_fragments = 1000;
 const int piece_quads = 16;
+// What a quad costs beside its fragments, in fragments: a quad that the
+// tile clips away (a stroke just beside it) records nothing, but takes
+// about the time of ten fragments to set up and clip.
+const size_t quad_fragments = 8;
 // Tiles kept on each side of those a frame shows: a view that travels two
 // tiles and comes back (the game's look at the goal) finds the ones it
 // left recorded.
@@ -268,10 +272,13 @@ bool LevelRenderer::record_items(const Level *level, Tile *t, int w, size_t budg
     }
     const size_t from = fglFragmentCount(t->list);
     (budget == 0 ? stats.tiles_at_once : stats.pieces_ahead)++;
-    while (t->next_item < items && (budget == 0 || fglFragmentCount(t->list) - from < budget)) {
+    size_t quad_work = 0;  // in fragments
+    while (t->next_item < items && (budget == 0 || fglFragmentCount(t->list) - from + quad_work < budget)) {
         const int quads = budget == 0 ? INT_MAX : piece_quads;
         level->draw_item(t->next_item, look, t->next_quad, quads);
-        if (quads == INT_MAX || t->next_quad + quads >= level->item_quads(t->next_item, look)) {
+        const int item_quads = level->item_quads(t->next_item, look);
+        quad_work += quad_fragments * (size_t)std::max(0, std::min(quads, item_quads - t->next_quad));
+        if (quads == INT_MAX || t->next_quad + quads >= item_quads) {
             t->next_item++;
             t->next_quad = 0;
         } else {
