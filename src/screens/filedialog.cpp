@@ -45,6 +45,7 @@ struct FileSlot {
     FileIdentity id;
     // the thumbnail is still to be decoded (after the first frame)
     bool shot_pending;
+    bool shot_ahead;  // its thumbnail decoded, the texture to make next pass
 };
 
 // The errand of the dialog open now (or last), from the session.
@@ -71,6 +72,7 @@ void find_files()
         const std::string name = slot_path(i);
         f.shot_tex = 0;
         f.shot_pending = false;
+        f.shot_ahead = false;
         FileIdentity id;
         if (!file_identity(name.c_str(), &id)) {
             f.known = false;
@@ -94,13 +96,23 @@ void find_files()
     sel = 0;
 }
 
-// Decodes the first pending thumbnail; true when there was one.
+// Decodes the first pending thumbnail, in one pass, and makes its texture
+// in the next; true when the picture changed.
 bool decode_one()
 {
     for (int i = 0; i < num_slots; i++) {
         if (slot[i].shot_pending) {
+            // the decoding in one pass, the texture and the picture drawn
+            // with it in the next
+            const std::string png = slot_path(i) + ".png";
+            if (!slot[i].shot_ahead) {
+                slot[i].shot_ahead = true;
+                if (thumb_decode_ahead(png.c_str())) {
+                    return false;
+                }
+            }
             slot[i].shot_pending = false;
-            slot[i].shot_tex = thumb_texture((slot_path(i) + ".png").c_str());
+            slot[i].shot_tex = thumb_texture(png.c_str());
             return true;
         }
     }

@@ -76,6 +76,7 @@ unsigned int slot_tex[num_slots];
 // first; the cell shows an empty frame until then.
 struct Pending {
     int campaign, slot;
+    bool ahead = false;  // decoded, the texture to make next pass
 };
 std::vector<Pending> pending;
 // The first frame of this opening draws every page; later frames draw only
@@ -161,8 +162,9 @@ bool on_page(const Pending &d, int p)
     return false;
 }
 
-// Decodes one pending thumbnail (one of the shown page when there is one);
-// true when it shows on the page shown.
+// Decodes one pending thumbnail (one of the shown page when there is one):
+// the decoding in one pass, the texture (and the page drawn with it) in the
+// next; true when it shows on the page shown.
 bool decode_one()
 {
     if (pending.empty()) {
@@ -176,12 +178,15 @@ bool decode_one()
         at = 0;
     }
     const Pending d = pending[at];
-    pending.erase(pending.begin() + (long)at);
-    if (d.campaign >= 0) {
-        campaign_tex[(size_t)d.campaign] = thumb_texture(campaign_thumbnail_path(d.campaign).c_str());
-    } else {
-        slot_tex[d.slot] = thumb_texture((session_slot_path(d.slot) + ".png").c_str());
+    const std::string png = d.campaign >= 0 ? campaign_thumbnail_path(d.campaign) : session_slot_path(d.slot) + ".png";
+    if (!d.ahead) {
+        pending[at].ahead = true;
+        if (thumb_decode_ahead(png.c_str())) {
+            return false;
+        }
     }
+    pending.erase(pending.begin() + (long)at);
+    (d.campaign >= 0 ? campaign_tex[(size_t)d.campaign] : slot_tex[d.slot]) = thumb_texture(png.c_str());
     return on_page(d, page);
 }
 

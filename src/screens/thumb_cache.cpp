@@ -28,6 +28,22 @@ uint64_t uses;
 uint64_t generation;
 unsigned long decodes;
 
+// The file decoded ahead (thumb_decode_ahead) and its pixels (null: it did
+// not decode).
+struct Ahead {
+    std::string path;
+    FileIdentity id;
+    void *img = nullptr;
+    int xsz = 0, ysz = 0;
+};
+Ahead ahead;
+
+void drop_ahead()
+{
+    free_image(ahead.img);
+    ahead = Ahead();
+}
+
 void release(Entry &e)
 {
     if (e.tex) {
@@ -37,12 +53,22 @@ void release(Entry &e)
     }
 }
 
-// The image file as a texture, or 0.
-unsigned int decode(const char *path)
+// The image file (identity id) as a texture, or 0; from the pixels decoded
+// ahead when they are of this file as it is.
+unsigned int decode(const char *path, const FileIdentity &id)
 {
-    decodes++;
     int xsz = 0, ysz = 0;
-    void *img = load_image_within(path, max_thumb_side, max_thumb_side, &xsz, &ysz);
+    void *img = nullptr;
+    if (!ahead.path.empty() && ahead.path == path && ahead.id == id) {
+        img = ahead.img;
+        xsz = ahead.xsz;
+        ysz = ahead.ysz;
+        ahead.img = nullptr;
+        drop_ahead();
+    } else {
+        decodes++;
+        img = load_image_within(path, max_thumb_side, max_thumb_side, &xsz, &ysz);
+    }
     if (!img) {
         return 0;
     }
@@ -92,7 +118,7 @@ unsigned int thumb_texture(const char *path)
         if (e.id != id) {
             release(e);
             e.id = id;
-            e.tex = decode(path);
+            e.tex = decode(path, id);
         }
         return e.tex;
     }
@@ -110,7 +136,7 @@ unsigned int thumb_texture(const char *path)
     e.path = path;
     e.id = id;
     e.used = ++uses;
-    e.tex = decode(path);
+    e.tex = decode(path, id);
     entries.push_back(e);
     return e.tex;
 }
@@ -132,6 +158,24 @@ bool thumb_kept(const char *path, unsigned int *tex)
     return false;
 }
 
+bool thumb_decode_ahead(const char *path)
+{
+    unsigned int tex = 0;
+    FileIdentity id;
+    if (thumb_kept(path, &tex) || !file_identity(path, &id)) {
+        return false;
+    }
+    if (ahead.path == path && ahead.id == id) {
+        return false;  // decoded already
+    }
+    drop_ahead();
+    decodes++;
+    ahead.path = path;
+    ahead.id = id;
+    ahead.img = load_image_within(path, max_thumb_side, max_thumb_side, &ahead.xsz, &ahead.ysz);
+    return true;
+}
+
 uint64_t thumb_cache_generation() { return generation; }
 
 unsigned long thumb_cache_decodes() { return decodes; }
@@ -140,6 +184,7 @@ int thumb_cache_entries() { return (int)entries.size(); }
 
 void thumb_cache_clear()
 {
+    drop_ahead();
     for (Entry &e : entries) {
         release(e);
     }

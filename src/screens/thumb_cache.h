@@ -38,6 +38,14 @@ unsigned int thumb_texture(const char *path);
 // false when thumb_texture would have to decode it.
 bool thumb_kept(const char *path, unsigned int *tex);
 
+// Decodes the thumbnail file at path without making its texture yet: the
+// next thumb_texture(path) of the same file (and not changed since) makes
+// it from the decoded pixels. A screen decodes in one frame and shows the
+// texture in the next, each within a frame's budget. One file is held so;
+// true when it was decoded now (false: the cache holds its answer, or
+// there is no such file).
+bool thumb_decode_ahead(const char *path);
+
 constexpr int thumb_cache_capacity = 48;
 
 // Changes whenever a texture the cache handed out is made or deleted: a

@@ -270,13 +270,17 @@ TEST_F(LevelSelectTest, ThumbnailsAreDecodedAfterTheFirstFrameAndPagesKept)
     thumb_cache_clear();
     const unsigned long decodes = thumb_cache_decodes();
     switch_state(SCREEN_LEVEL_SELECT);
-    // The start decodes nothing; each pass after the first frame one.
+    // The start decodes nothing; after the first frame a pass decodes one,
+    // the next makes its texture.
     EXPECT_EQ(thumb_cache_decodes(), decodes);
     const int pending = lsel_thumbnails_pending();
     EXPECT_EQ(pending, campaign_level_count() + 1);
     for (int i = 1; i <= pending; i++) {
         pass();
         ASSERT_EQ(thumb_cache_decodes() - decodes, (unsigned long)i);
+        ASSERT_EQ(lsel_thumbnails_pending(), pending - i + 1);
+        pass();
+        ASSERT_EQ(lsel_thumbnails_pending(), pending - i);
     }
     EXPECT_EQ(lsel_thumbnails_pending(), 0);
     pass();

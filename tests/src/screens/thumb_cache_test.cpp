@@ -97,7 +97,7 @@ TEST_F(ThumbCacheTest, ReopeningDecodesNothing)
 }
 
 // Opening decodes nothing before its first frame is up, then one thumbnail
-// a pass; each shows as it comes.
+// a pass, and shows it in the next.
 TEST_F(ThumbCacheTest, ThumbnailsAreDecodedOneAPassAfterTheFirstFrame)
 {
     for (int i = 0; i < 3; i++) {
@@ -106,10 +106,14 @@ TEST_F(ThumbCacheTest, ThumbnailsAreDecodedOneAPassAfterTheFirstFrame)
     }
     const unsigned long before = thumb_cache_decodes();
     // The pass that opens the dialog shows its first frame, then decodes
-    // one thumbnail; each later pass one more.
+    // one thumbnail; the next makes its texture, the next decodes another.
     key_down('l');
     ASSERT_EQ(parts_test_current(), SCREEN_SLOT_DIALOG);
     for (int i = 1; i <= 3; i++) {
+        EXPECT_EQ(thumb_cache_decodes() - before, (unsigned long)i);
+        EXPECT_EQ(fdlg_thumbnails_pending(), 3 - i + 1);
+        EXPECT_EQ(fdlg_slot_texture(i - 1), 0u) << i - 1;
+        pass();
         EXPECT_EQ(thumb_cache_decodes() - before, (unsigned long)i);
         EXPECT_EQ(fdlg_thumbnails_pending(), 3 - i);
         EXPECT_NE(fdlg_slot_texture(i - 1), 0u) << i - 1;
@@ -181,6 +185,37 @@ TEST_F(ThumbCacheTest, AChangedFileIsDecodedAgain)
     EXPECT_EQ(thumb_cache_decodes() - before, 1u);
     EXPECT_NE(fdlg_slot_texture(2), 0u);
     key(SDLK_ESCAPE);
+}
+
+// Pixels decoded ahead make the texture only of the file they came from,
+// as it was then: a file changed or another file in between is decoded
+// anew; an unchanged one is not decoded twice.
+TEST_F(ThumbCacheTest, PixelsDecodedAheadServeOnlyTheSameFile)
+{
+    thumb_cache_clear();
+    write_thumb(thumb(0), 0xFF00FF00u);
+    write_thumb(thumb(1), 0xFF0000FFu);
+    struct Case {
+        const char *what;
+        const char *change;  // between decoding ahead and making the texture
+        unsigned long decodes;
+    };
+    const Case cases[] = {{"unchanged", "", 1}, {"rewritten", "rewrite", 2}, {"another file asked", "other", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        thumb_cache_clear();
+        const unsigned long before = thumb_cache_decodes();
+        ASSERT_TRUE(thumb_decode_ahead(thumb(0).c_str()));
+        EXPECT_FALSE(thumb_decode_ahead(thumb(0).c_str())) << "held already";
+        if (std::string(c.change) == "rewrite") {
+            write_thumb(thumb(0), 0xFFFF0000u, 128);
+        } else if (std::string(c.change) == "other") {
+            ASSERT_TRUE(thumb_decode_ahead(thumb(1).c_str()));
+        }
+        EXPECT_NE(thumb_texture(thumb(0).c_str()), 0u);
+        EXPECT_EQ(thumb_cache_decodes() - before, c.decodes + (std::string(c.change) == "other" ? 1u : 0u));
+        EXPECT_FALSE(thumb_decode_ahead(thumb(0).c_str())) << "kept now";
+    }
 }
 
 TEST_F(ThumbCacheTest, ARemovedFileDropsAndABrokenOneIsNotDecodedAgain)
