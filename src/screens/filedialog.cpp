@@ -57,6 +57,10 @@ char fname[512];
 KeptFrame kept_picture;
 // No frame shown yet since the dialog opened.
 bool first_frame;
+// The whole picture was drawn since the last idle: that pass decodes no
+// thumbnail (both together would pass the handheld's frame budget).
+bool picture_drawn;
+unsigned long pictures_drawn;
 
 const GLfixed fx_one = 65536;
 
@@ -188,6 +192,8 @@ void draw_title()
 // Everything but the message: backdrop, title, labels, thumbnails, frames.
 void draw_picture()
 {
+    picture_drawn = true;
+    pictures_drawn++;
     draw_backdrop();
 
     bind_font(crayle_font);
@@ -269,7 +275,9 @@ void disp()
 void idle()
 {
     redraw_on_change();
-    if (!first_frame && decode_one()) {
+    const bool drawn = picture_drawn;
+    picture_drawn = false;
+    if (!first_frame && !drawn && decode_one()) {
         glutPostRedisplay();
     }
 }
@@ -351,6 +359,8 @@ bool fdlg_slot_damaged(int i) { return i >= 0 && i < num_slots && slot[i].damage
 bool fdlg_slot_used(int i) { return i >= 0 && i < num_slots && slot[i].used; }
 
 unsigned int fdlg_slot_texture(int i) { return i >= 0 && i < num_slots ? slot[i].shot_tex : 0; }
+
+unsigned long fdlg_pictures_drawn() { return pictures_drawn; }
 
 int fdlg_thumbnails_pending()
 {

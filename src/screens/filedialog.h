@@ -24,9 +24,12 @@ bool fdlg_slot_used(int i);
 // A file is in slot i but it does not load as a level.
 bool fdlg_slot_damaged(int i);
 unsigned int fdlg_slot_texture(int i);
-// Thumbnails of the open dialog still to be decoded: one each pass after
-// the dialog's first frame.
+// Thumbnails of the open dialog still to be shown: after the dialog's first
+// frame one is decoded in a pass and made a texture in the next (no pass
+// that draws the whole picture decodes one).
 int fdlg_thumbnails_pending();
+// Times the whole picture (all but the message) was drawn since the start.
+unsigned long fdlg_pictures_drawn();
 
 bool fdlg_init();
 void fdlg_start();

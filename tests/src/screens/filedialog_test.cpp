@@ -33,8 +33,8 @@ protected:
         key(m == FDLG_LOAD ? 'l' : 's');
         ASSERT_EQ(parts_test_current(), 4);
         ASSERT_EQ(fdlg_get_mode(), m);
-        // thumbnails come one a pass after the first frame
-        for (int i = 0; i < 20 && fdlg_thumbnails_pending() > 0; i++) {
+        // thumbnails come one every few passes after the first frame
+        for (int i = 0; i < 40 && fdlg_thumbnails_pending() > 0; i++) {
             pass();
         }
     }

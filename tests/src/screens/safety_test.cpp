@@ -311,7 +311,7 @@ TEST_F(SafetyTest, OversizedThumbnailsAreRefused)
     ASSERT_TRUE(write_file("levels/level2.lvl", small_level()));
     write_thumb("levels/level2.lvl.png", 1024, 1024);
     open_at(FDLG_LOAD, 0);
-    for (int i = 0; i < 8 && fdlg_thumbnails_pending() > 0; i++) {
+    for (int i = 0; i < 40 && fdlg_thumbnails_pending() > 0; i++) {
         pass();
     }
     EXPECT_TRUE(fdlg_slot_used(1));

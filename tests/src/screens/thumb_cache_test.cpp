@@ -36,7 +36,7 @@ protected:
     {
         key('l');
         ASSERT_EQ(parts_test_current(), SCREEN_SLOT_DIALOG);
-        for (int i = 0; i < 20 && fdlg_thumbnails_pending() > 0; i++) {
+        for (int i = 0; i < 40 && fdlg_thumbnails_pending() > 0; i++) {
             pass();
         }
         ASSERT_EQ(fdlg_thumbnails_pending(), 0);
@@ -97,7 +97,8 @@ TEST_F(ThumbCacheTest, ReopeningDecodesNothing)
 }
 
 // Opening decodes nothing before its first frame is up, then one thumbnail
-// a pass, and shows it in the next.
+// a pass at most, shown from the next pass on; a pass that draws the whole
+// picture decodes none.
 TEST_F(ThumbCacheTest, ThumbnailsAreDecodedOneAPassAfterTheFirstFrame)
 {
     for (int i = 0; i < 3; i++) {
@@ -105,21 +106,38 @@ TEST_F(ThumbCacheTest, ThumbnailsAreDecodedOneAPassAfterTheFirstFrame)
         write_thumb(thumb(i), 0xFF00FF00u);
     }
     const unsigned long before = thumb_cache_decodes();
-    // The pass that opens the dialog shows its first frame, then decodes
-    // one thumbnail; the next makes its texture, the next decodes another.
+    const unsigned long drawn_before = fdlg_pictures_drawn();
     key_down('l');
     ASSERT_EQ(parts_test_current(), SCREEN_SLOT_DIALOG);
-    for (int i = 1; i <= 3; i++) {
-        EXPECT_EQ(thumb_cache_decodes() - before, (unsigned long)i);
-        EXPECT_EQ(fdlg_thumbnails_pending(), 3 - i + 1);
-        EXPECT_EQ(fdlg_slot_texture(i - 1), 0u) << i - 1;
+    EXPECT_EQ(fdlg_pictures_drawn() - drawn_before, 1u);
+    unsigned long decodes = thumb_cache_decodes() - before;
+    EXPECT_LE(decodes, 1u);
+    int passes = 0;
+    for (; passes < 20 && fdlg_thumbnails_pending() > 0; passes++) {
+        const unsigned long drawn = fdlg_pictures_drawn();
+        int shown = 0;
+        for (int i = 0; i < 3; i++) {
+            shown += fdlg_slot_texture(i) != 0u;
+        }
         pass();
-        EXPECT_EQ(thumb_cache_decodes() - before, (unsigned long)i);
-        EXPECT_EQ(fdlg_thumbnails_pending(), 3 - i);
-        EXPECT_NE(fdlg_slot_texture(i - 1), 0u) << i - 1;
-        pass();
+        const unsigned long now = thumb_cache_decodes() - before;
+        EXPECT_LE(now, decodes + 1);
+        if (now > decodes) {
+            EXPECT_EQ(fdlg_pictures_drawn(), drawn) << "a pass that decodes draws no picture";
+        }
+        int shown_now = 0;
+        for (int i = 0; i < 3; i++) {
+            shown_now += fdlg_slot_texture(i) != 0u;
+        }
+        EXPECT_LE(shown_now, shown + 1);
+        EXPECT_LE((unsigned long)shown_now, now);
+        decodes = now;
     }
     EXPECT_EQ(fdlg_thumbnails_pending(), 0);
+    EXPECT_EQ(decodes, 3u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(fdlg_slot_texture(i), 0u) << i;
+    }
     key_up('l');
     key(SDLK_ESCAPE);
 }
