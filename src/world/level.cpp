@@ -139,6 +139,21 @@ double segment_cells(const Vector2 &a, const Vector2 &b, double rad)
     return nx * ny;
 }
 
+// Adds the length of the stroke `rec` of img (its points all read) to *len
+// and, when it is collidable, the hash cells of its segments to *cells.
+void add_exact_totals(const LevelImage &img, const StrokeRecord &rec, double *len, double *cells)
+{
+    const double rad = Level::line_width * 0.5;
+    for (size_t j = 1; j < rec.count; j++) {
+        const Vector2 &prev = img.points[rec.first + j - 1], &pt = img.points[rec.first + j];
+        double dx = (double)pt.x - prev.x, dy = (double)pt.y - prev.y;
+        *len += std::sqrt(dx * dx + dy * dy);
+        if (rec.colid) {
+            *cells += segment_cells(prev, pt, rad);
+        }
+    }
+}
+
 // Parses and checks a complete level file. On success fills `img`.
 // Trailing bytes after the goal position are ignored, as they always were.
 bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
@@ -159,10 +174,20 @@ bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
     img->points.clear();
     img->strokes.reserve(nstrokes);
 
+    size_t total_segments = 0;
+    // The total length and hash cells are summed in double precision, which
+    // the handheld does in software (most of the time a large level took to
+    // read). Upper bounds of them are summed in single precision instead: a
+    // step's length at most |dx| + |dy|, its cells at most (|dx| + 2 rad) *
+    // 20 + 2 by (|dy| + 2 rad) * 20 + 2 (20 > 1 / hash_cell); while they stay
+    // under three quarters of the limits (far beyond float's rounding over a
+    // million points) the exact totals are too. Past that the exact totals
+    // are summed from the first stroke on: the decision is the exact one.
+    float length_bound = 0.0f, cells_bound = 0.0f;
+    const float side_extra = 20.0f * Level::line_width + 2.0f;
+    bool exact = false;
     double total_length = 0.0;
     double total_cells = 0.0;
-    size_t total_segments = 0;
-    const double rad = Level::line_width * 0.5;
 
     for (int32_t i = 0; i < nstrokes; i++) {
         int32_t color, colid, npoints;
@@ -191,16 +216,27 @@ bool parse_level(const unsigned char *data, size_t size, LevelImage *img)
             if (!rd.read_f32(&pt.x) || !rd.read_f32(&pt.y) || !point_ok(pt)) {
                 return false;
             }
-            if (j > 0) {
+            if (j > 0 && !exact) {
                 const Vector2 &prev = img->points.back();
-                double dx = (double)pt.x - prev.x, dy = (double)pt.y - prev.y;
-                total_length += std::sqrt(dx * dx + dy * dy);
+                const float ax = std::fabs(pt.x - prev.x), ay = std::fabs(pt.y - prev.y);
+                length_bound += ax + ay;
                 if (rec.colid) {
-                    total_cells += segment_cells(prev, pt, rad);
+                    cells_bound += (ax * 20.0f + side_extra) * (ay * 20.0f + side_extra);
                 }
             }
             img->points.push_back(pt);
         }
+        if (!exact && (length_bound >= 0.75f * LevelLimits::max_total_length ||
+                       (double)cells_bound >= 0.75 * LevelLimits::max_hash_cells)) {
+            exact = true;
+            for (const StrokeRecord &done : img->strokes) {
+                add_exact_totals(*img, done, &total_length, &total_cells);
+            }
+        } else if (!exact) {
+            img->strokes.push_back(rec);
+            continue;
+        }
+        add_exact_totals(*img, rec, &total_length, &total_cells);
         if (total_length > LevelLimits::max_total_length || total_cells > LevelLimits::max_hash_cells) {
             return false;
         }
