@@ -465,9 +465,10 @@ void draw()
     glutSwapBuffers();
 }
 
-// A step of a staged load (see Loading); each shows the loading frame
-// again, which leaves the drawing state the level's first frame begins in,
-// as its record needs.
+// A step of a staged load (see Loading), a frame's work. The first frame's
+// record needs every piece to begin in the drawing state that frame begins
+// in: the loading frame is drawn again before each piece and after the
+// last.
 void load_step()
 {
     if (loading == Loading::segments) {
@@ -477,11 +478,14 @@ void load_step()
     } else if (loading == Loading::totals) {
         if (sum_totals(loading_totals_strokes)) {
             loading = Loading::first_frame;
+            show_loading_frame();
         }
-    } else if (renderer.prepare(level, current_view(), dim_decorative ? dim_factor : 1.0f, loading_fragments)) {
-        loading = Loading::none;
+    } else {
+        if (renderer.prepare(level, current_view(), dim_decorative ? dim_factor : 1.0f, loading_fragments)) {
+            loading = Loading::none;
+        }
+        show_loading_frame();
     }
-    show_loading_frame();
 }
 
 void end_loading()

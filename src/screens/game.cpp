@@ -624,14 +624,14 @@ void begin_play()
     }
 }
 
-// A step of the start (see Loading). A staged load takes a piece of its
-// work a frame and shows the loading frame again, which leaves the drawing
-// state the first frame of the level begins in, as its record needs.
+// A step of the start (see Loading), a frame's work. The first frame's
+// record needs every piece to begin in the drawing state that frame begins
+// in: the loading frame is drawn again before each piece and after the
+// last.
 void load_step()
 {
     if (loading == Loading::segments) {
         if (!level->finish_loading(loading_segment_steps)) {
-            show_loading_frame();
             return;
         }
         begin_level();

@@ -11,21 +11,21 @@
 // second to load; smaller ones show no loading frame.
 constexpr size_t loading_frame_bytes = 4096;
 
-// A level that large is loaded over several frames, each showing the
-// loading frame again: its segments go into the physics and its strokes'
-// drawing is made (Level::finish_loading) loading_segment_steps a frame,
-// then its first frame is recorded (LevelRenderer::prepare)
-// loading_fragments a frame.
-// Each such frame costs the handheld about 4 M instructions.
-// On the handheld's class of CPU (ARMv5) a frame takes one slice of each.
-// The desktops and newer handhelds, ten times as fast and more, take four
-// slices of segments and two of the first frame (whose pieces cost the
-// same on any CPU), and a large level is in after a few frames.
+// A level that large is loaded over several frames behind the loading
+// frame: its segments go into the physics and its strokes' drawing is made
+// (Level::finish_loading) loading_segment_steps a frame, then its first
+// frame is recorded (LevelRenderer::prepare) loading_fragments a frame,
+// each piece followed by the loading frame drawn again (which leaves the
+// drawing state the first frame begins in, as the record needs). On the
+// handheld's class of CPU (ARMv5) each such frame costs about 4 M
+// instructions. The desktops and newer handhelds, ten times as fast and
+// more, take sixteen times the segments and twice the fragments (whose cost
+// is the same on any CPU) a frame, and a large level is in after a few.
 #if defined(__ARM_ARCH) && __ARM_ARCH < 7
 constexpr size_t loading_slices = 1;
 constexpr size_t loading_fragments = 4000;
 #else
-constexpr size_t loading_slices = 4;
+constexpr size_t loading_slices = 16;
 constexpr size_t loading_fragments = 8000;
 #endif
 constexpr size_t loading_segment_steps = 128 * loading_slices;

@@ -436,7 +436,7 @@ bool Level::finish_loading(size_t max_steps)
     for (; geometry_next < lines.size() && steps < max_steps; geometry_next++) {
         const PolyLine *line = lines[geometry_next].get();
         line->get_geometry(draw_samples_per_unit);
-        steps += (size_t)line->get_point_count() * 2 + 1;
+        steps += (size_t)line->get_point_count() + 1;
     }
     if (geometry_next < lines.size()) {
         return false;

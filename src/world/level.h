@@ -148,8 +148,8 @@ public:
     // are made and put into the space, and its strokes' drawing geometry
     // made (which a load at once leaves to the first drawing), by
     // finish_loading, up to about max_steps a call (a segment made
-    // and a segment inserted are a step each, a stroke's geometry two steps
-    // a point), so that a large level can be loaded over several
+    // and a segment inserted are a step each, a stroke's geometry a step a
+    // point), so that a large level can be loaded over several
     // frames. The space ends up as a load that is not staged leaves it: the
     // same segments, inserted in the same order. True when nothing is left
     // to do. Every change to the level (and set_space) finishes a staged

@@ -249,10 +249,12 @@ TEST_F(GameTest, ALargeLevelLoadsBehindTheLoadingFrame)
             const unsigned long frames = loading_frames_shown() - before;
             if (c.staged) {
                 // the segments so many a frame, then the first frame recorded
+                // (the loading frame drawn again before and after each piece
+                // of the first frame's record)
                 EXPECT_GE(passes, segments / (int)loading_segment_steps);
                 EXPECT_GT(passes, 1);
-                EXPECT_GE(frames, (unsigned long)passes);
-                EXPECT_GE(editor_frames, (unsigned long)segments / loading_segment_steps);
+                EXPECT_GT(frames, 1u);
+                EXPECT_LE(frames, (unsigned long)passes + 2);
                 EXPECT_GT(editor_frames, 1u);
             } else {
                 EXPECT_EQ(frames, 0u);
