@@ -19,13 +19,13 @@ constexpr size_t loading_frame_bytes = 4096;
 // drawing state the first frame begins in, as the record needs). On the
 // handheld's class of CPU (ARMv5) each such frame costs about 4 M
 // instructions. The desktops and newer handhelds, ten times as fast and
-// more, take sixteen times the segments and twice the fragments (whose cost
+// more, take eight times the segments and twice the fragments (whose cost
 // is the same on any CPU) a frame, and a large level is in after a few.
 #if defined(__ARM_ARCH) && __ARM_ARCH < 7
 constexpr size_t loading_slices = 1;
 constexpr size_t loading_fragments = 4000;
 #else
-constexpr size_t loading_slices = 16;
+constexpr size_t loading_slices = 8;
 constexpr size_t loading_fragments = 8000;
 #endif
 constexpr size_t loading_segment_steps = 128 * loading_slices;
