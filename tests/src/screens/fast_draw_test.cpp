@@ -311,22 +311,30 @@ protected:
         }
     }
 
-    // A floor from -1.3 to 3 at -0.5, wavy strokes across and beyond the
-    // view (not collidable; some off screen at the start), start at 0, goal at 0.5.
-    static LevelBytes walk_level()
+    // Twelve wavy strokes across and beyond the view (some off screen at the
+    // start), a point every `step`; every fourth collidable when asked.
+    static void add_waves(LevelBytes *lb, float step, bool some_collidable)
     {
-        LevelBytes lb;
         const int waves = 12;
-        lb.i32(waves + 1);
+        const int points = (int)std::lround(3.0f / step);
         for (int s = 0; s < waves; s++) {
             std::vector<Vector2> pts;
             const float x0 = -2.5f + 0.4f * (float)s, y0 = 0.8f - 0.1f * (float)s;
-            for (int i = 0; i < 30; i++) {
-                float x = x0 + 0.1f * (float)i;
+            for (int i = 0; i < points; i++) {
+                float x = x0 + step * (float)i;
                 pts.push_back(Vector2(x, y0 + 0.05f * std::sin(x * 6.0f)));
             }
-            lb.stroke(s % 8, false, pts);
+            lb->stroke(s % 8, some_collidable && s % 4 == 0, pts);
         }
+    }
+
+    // A floor from -1.3 to 3 at -0.5, the waves (not collidable), start at
+    // 0, goal at 0.5.
+    static LevelBytes walk_level()
+    {
+        LevelBytes lb;
+        lb.i32(12 + 1);
+        add_waves(&lb, 0.1f, false);
         lb.stroke(1, true, {Vector2(-1.3f, -0.5f), Vector2(3.0f, -0.5f)});
         lb.markers(true, true, Vector2(0, -0.4f), Vector2(0.5f, -0.4f));
         return lb;
@@ -394,22 +402,13 @@ protected:
         switch_state(SCREEN_MENU);
     }
 
-    // walk_level's strokes with a point every 0.01, the goal beyond the
-    // view: a level file of some 30 KB.
+    // walk_level's waves with a point every 0.01 (some collidable), a
+    // floor as dense, the goal beyond the view: a level file of some 30 KB.
     static LevelBytes large_level()
     {
         LevelBytes lb;
-        const int waves = 12;
-        lb.i32(waves + 1);
-        for (int s = 0; s < waves; s++) {
-            std::vector<Vector2> pts;
-            const float x0 = -2.5f + 0.4f * (float)s, y0 = 0.8f - 0.1f * (float)s;
-            for (int i = 0; i < 300; i++) {
-                float x = x0 + 0.01f * (float)i;
-                pts.push_back(Vector2(x, y0 + 0.05f * std::sin(x * 6.0f)));
-            }
-            lb.stroke(s % 8, s % 4 == 0, pts);
-        }
+        lb.i32(12 + 1);
+        add_waves(&lb, 0.01f, true);
         std::vector<Vector2> floor;
         for (int i = 0; i <= 500; i++) {
             floor.push_back(Vector2(-1.3f + 0.01f * (float)i, -0.5f));
