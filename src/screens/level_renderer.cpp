@@ -34,9 +34,9 @@
 // Recording a tile costs about what drawing the whole level costs, so
 // tiles are recorded in pieces of about ahead_fragments fragments (a quad
 // counting as quad_fragments more), one piece a frame: the tile of a
-// stopped view (from the second frame it rests on), then, while the view rests, the tiles it shows and the ones
-// beside them, and while it scrolls, the next one in the direction it
-// moves (record_ahead). A tile needed before it is complete has the rest
+// stopped view (from the second frame it rests on), then, while the view
+// rests, the tiles it shows and the ones beside them, and while it
+// scrolls, the next one in the direction it moves (record_ahead). A tile needed before it is complete has the rest
 // recorded at once.
 
 struct LevelRenderer::Tile {
@@ -216,16 +216,22 @@ void LevelRenderer::prune_tiles(long lo, long hi, GLfixed keep)
     }
 }
 
+// Starts the layer anew under key, its tiles drawn at pan_x.
+void LevelRenderer::restart_layer(const std::vector<uint64_t> &key, GLfixed pan_x)
+{
+    drop_tiles();
+    scroll->key = key;
+    scroll->pan = pan_x;
+    scroll->last_dx = 0;
+    scroll->failed = false;
+}
+
 // Keys the layer: tiles recorded under another key are dropped, and new
 // ones are drawn at pan_x.
 void LevelRenderer::key_layer(const std::vector<uint64_t> &key, GLfixed pan_x)
 {
     if (scroll->key != key) {
-        drop_tiles();
-        scroll->key = key;
-        scroll->pan = pan_x;
-        scroll->last_dx = 0;
-        scroll->failed = false;
+        restart_layer(key, pan_x);
     }
 }
 
@@ -512,11 +518,7 @@ bool LevelRenderer::prepare(const Level *level, const View &v, float decor_dim, 
     // when replayed where it was recorded.
     std::vector<uint64_t> key = layer_key(level);
     if (scroll->key != key || scroll->pan != pan_x) {
-        drop_tiles();
-        scroll->key = key;
-        scroll->pan = pan_x;
-        scroll->last_dx = 0;
-        scroll->failed = false;
+        restart_layer(key, pan_x);
     }
     if (scroll->failed) {
         return true;

@@ -71,6 +71,7 @@ private:
     std::vector<uint64_t> layer_key(const Level *level) const;
     void drop_tiles();
     void prune_tiles(long lo, long hi, GLfixed keep);
+    void restart_layer(const std::vector<uint64_t> &key, GLfixed pan_x);
     void key_layer(const std::vector<uint64_t> &key, GLfixed pan_x);
     void give_up_layer();
     Tile *tile_at(long index, GLfixed pan);
